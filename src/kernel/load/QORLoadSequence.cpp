@@ -1,0 +1,39 @@
+// Runs every subsystem's load-time initialiser in the order the system
+// depends on, so that nothing relies on the link order of static initialisers.
+// A subsystem adds its step to the table below, at its place in that order.
+#include "kernel/load/QORLoadSequence.h"
+
+#include <atomic>
+#include <cstddef>
+
+namespace qor::load {
+namespace {
+
+constexpr Step kSteps[] = {
+    {"none", nullptr, nullptr},
+};
+
+std::atomic<int> g_state{0};  // 0 loading, 1 loaded, 2 unloading
+
+struct Sequence {
+  Sequence() {
+    for (const Step& s : kSteps)
+      if (s.init) s.init();
+    g_state.store(1, std::memory_order_release);
+  }
+  ~Sequence() {
+    g_state.store(2, std::memory_order_release);
+    for (std::size_t i = std::size(kSteps); i-- > 0;)
+      if (kSteps[i].fini) kSteps[i].fini();
+  }
+};
+
+// The only dynamic initialiser of the library that does work at load.
+Sequence g_sequence;
+
+}  // namespace
+
+bool Loaded() { return g_state.load(std::memory_order_acquire) == 1; }
+bool Unloading() { return g_state.load(std::memory_order_acquire) == 2; }
+
+}  // namespace qor::load

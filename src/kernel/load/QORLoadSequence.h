@@ -1,0 +1,22 @@
+// The library's load-time initialisers, run in one fixed order from one place.
+#ifndef QOR_kernel_load_QORLoadSequence_h
+#define QOR_kernel_load_QORLoadSequence_h
+
+namespace qor::load {
+
+// One step of the load sequence: init runs at load in table order, fini (when
+// set) at unload in the reverse order.
+struct Step {
+  const char* name;
+  void (*init)();
+  void (*fini)();
+};
+
+// True once every init step has run and until the first fini step runs.
+bool Loaded();
+// True from the start of unload on.
+bool Unloading();
+
+}  // namespace qor::load
+
+#endif
