@@ -1,0 +1,77 @@
+// Vendor and instruction-set flags read by every kernel of the dense layer.
+#include "QORMathematics/QORMathProcessor.h"
+
+#include <cpuid.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "linalg/cpu/QORTimeStamp.h"
+
+extern "C" {
+QOR_API int32_t QORIsAmd = 0;
+QOR_API int32_t QORIsSSE3 = 0;
+QOR_API int32_t QORIsFMA = 0;
+QOR_API int32_t QORIsAVX = 0;
+QOR_API int32_t QORPrefetchDistance = 512;
+}
+
+namespace {
+
+uint64_t ReadXcr0() {
+  uint32_t lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (uint64_t(hi) << 32) | lo;
+}
+
+uint64_t MonotonicRawNs(bool& ok) {
+  timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC_RAW, &ts) != 0) {
+    ok = false;
+    return 0;
+  }
+  return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
+
+}  // namespace
+
+QOR_EXTERN_C int QORInitIsAmd(void) {
+  unsigned a, b, c, d;
+  __cpuid(0, a, b, c, d);
+  QORIsAmd = (c == 0x444D4163u) ? 1 : 0;  // "cAMD", the tail of "AuthenticAMD"
+  return QORIsAmd;
+}
+
+QOR_EXTERN_C int QORInitIsSSE3(void) {
+  unsigned a, b, c, d;
+  __cpuid(1, a, b, c, d);
+  QORIsFMA = int32_t(c & 0x1000u);
+  QORIsSSE3 = int32_t(c & 1u);
+  constexpr unsigned kXsaveOsxsaveAvx = (1u << 26) | (1u << 27) | (1u << 28);
+  if ((c & kXsaveOsxsaveAvx) == kXsaveOsxsaveAvx)
+    QORIsAVX = ((ReadXcr0() & 6u) == 6u) ? 6 : 0;
+  else
+    QORIsAVX = 0;
+  return int(c & 1u);
+}
+
+// There is no process priority class on Linux, and a real-time class would let
+// a spinning measurement starve the machine: the invariant time-stamp counter
+// is timed against the raw monotonic clock instead, over 1/1024 s, and the
+// median of three trials filters out a preemption between the two reads.
+QOR_EXTERN_C uint64_t QORCpuSpeed(void) {
+  constexpr uint64_t kSpanNs = 1000000000u >> 10;
+  uint64_t trial[3];
+  for (uint64_t& t : trial) {
+    bool ok = true;
+    const uint64_t target = MonotonicRawNs(ok) + kSpanNs;
+    if (!ok) return 0;
+    const uint64_t t0 = qor::linalg::TimeStamp();
+    while (MonotonicRawNs(ok) < target && ok) {
+    }
+    if (!ok) return 0;
+    t = qor::linalg::TimeStamp() - t0;
+  }
+  std::sort(trial, trial + 3);
+  return trial[1];
+}
