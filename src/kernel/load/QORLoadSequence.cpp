@@ -6,11 +6,35 @@
 #include <atomic>
 #include <cstddef>
 
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/memory/QORZULExitCallbacks.h"
+
 namespace qor::load {
+
+// Steps that reach private start-up members of the kernel.
+struct KernelSteps {
+  static void InitMemorySession() { QORZULemoryPOOL_Session::InitializeMemoryManagement(); }
+  static void ReleaseMemorySession() { QORZULemoryPOOL_Session::Release(); }
+};
+
 namespace {
 
+void NoInit() {}
+
 constexpr Step kSteps[] = {
-    {"none", nullptr, nullptr},
+    // Instrumentation: report strings, lists, time stamp, "QORMathStream",
+    // the load hook.
+
+    // Kernel.
+    {"light session", &qor::kernel::BuildLightSession, nullptr},
+    {"memory session", &KernelSteps::InitMemorySession, &KernelSteps::ReleaseMemorySession},
+
+    // Instrumentation: the end of process runs first at unload, before the
+    // kernel's own teardown.
+    {"end of process", &NoInit, &QORPEVMeasure::EndOfProcess},
+
+    // Primitives, sets, similarity.
 };
 
 std::atomic<int> g_state{0};  // 0 loading, 1 loaded, 2 unloading

@@ -1,0 +1,20 @@
+// The test-support object of the product's test harness and its exits.
+#ifndef QORMathematics_QORMathJQT_h
+#define QORMathematics_QORMathJQT_h
+
+#include "QORMathematics/QORBase.h"
+
+class QORPEVMeasure;
+
+class QOR_API QORMathJQT {
+ public:
+  // Harness exit: ends the process with the code under the test harness.
+  static void ExitForJQT(int code);
+
+ protected:
+  // End of the process with the code chosen by the end of process.
+  static void FinalExit(int code);
+  friend class QORPEVMeasure;
+};
+
+#endif

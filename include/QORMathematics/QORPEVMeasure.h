@@ -1,0 +1,23 @@
+// The self-measurement of the library: one object per process, made on first
+// use only when measurement is on.
+#ifndef QORMathematics_QORPEVMeasure_h
+#define QORMathematics_QORPEVMeasure_h
+
+#include <cstdint>
+
+#include "QORMathematics/QORBase.h"
+
+class QOR_API QORPEVMeasure {
+ public:
+  // The measurement object, or null when measurement is off (create false:
+  // never made here).
+  static QORPEVMeasure* GetSingleton(bool create);
+  // Inactive bit 0x20 of the first option word.
+  bool IsInactive() const;
+  static void Reset_QORPEVMeasure_Computed();
+  // The library's end-of-process sequence, run once at unload; may end the
+  // process with the exit code it chooses.
+  static void EndOfProcess();
+};
+
+#endif

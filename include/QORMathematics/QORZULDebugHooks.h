@@ -1,0 +1,15 @@
+// Debug hooks: stable places for breakpoints at notable events, each counting
+// its calls.
+#ifndef QORMathematics_QORZULDebugHooks_h
+#define QORMathematics_QORZULDebugHooks_h
+
+#include <cstdint>
+
+#include "QORMathematics/QORBase.h"
+
+// Fired on every modeller error; returns the new error count.
+QOR_EXTERN_C int32_t qorzulerror(void);
+// Fired before the pool log file is opened.
+QOR_EXTERN_C void qorcxio(void);
+
+#endif

@@ -1,0 +1,17 @@
+// Recognition of the product's test driver and the file names of the running
+// test.
+#ifndef QORMathematics_QORZULIsUnderJQT_h
+#define QORMathematics_QORZULIsUnderJQT_h
+
+#include "QORMathematics/QORBase.h"
+
+class QOR_API QORZULIsUnderJQT {
+ public:
+  static void InitIfNecessary();
+  // Output prefix of the running test under the driver, else null.
+  static const char* GetOutput();
+  // A run under the driver that must behave as if there were none.
+  static unsigned char IsPerfOnly();
+};
+
+#endif

@@ -1,0 +1,7 @@
+// Least bodies until the test-driver detection lands: no output prefix, so
+// the memory session never takes the driver's log name.
+#include "QORMathematics/QORZULIsUnderJQT.h"
+
+void QORZULIsUnderJQT::InitIfNecessary() {}
+const char* QORZULIsUnderJQT::GetOutput() { return nullptr; }
+unsigned char QORZULIsUnderJQT::IsPerfOnly() { return 0; }

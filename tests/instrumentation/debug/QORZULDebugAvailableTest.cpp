@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostRunner.h"
+
+namespace {
+
+std::string GateIn(std::map<std::string, std::string> env) {
+  env.emplace("QOR_TEST_SWITCH", "5");
+  qortest::HostOptions o;
+  o.env = std::move(env);
+  auto r = qortest::RunHost("gate_report", {}, o);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r.out;
+}
+
+}  // namespace
+
+// The development stage opens on a first character of T, t or 1 only; without
+// the internal marker the gate stays closed and every switch keeps its
+// default, but the light mode may still be set.
+TEST(DeveloperGate, DevelopmentStageWithoutTheMarker) {
+  struct Case {
+    const char* value;
+    int stage;
+  } cases[] = {{"TRUE", 1}, {"true", 1}, {"1x", 1}, {"yes", 0}, {"0", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    std::string out = GateIn({{"QORDevelopmentStage", c.value}, {"QORExtrapolationFixed", "0"},
+                              {"QORExtrapolationFixedLevel1", "1"}, {"LIGHT_ZUL_MODE", "4"}});
+    EXPECT_NE(out.find("stage=" + std::to_string(c.stage) + " gate=0 internal=0"), std::string::npos)
+        << c.value << ": " << out;
+    EXPECT_NE(out.find("int=0 fixed=1 level1=0 light=0\n"), std::string::npos) << c.value << ": " << out;
+    EXPECT_NE(out.find(c.stage ? "setlight=3\n" : "setlight=0\n"), std::string::npos) << c.value << ": " << out;
+  }
+}
+
+TEST(DeveloperGate, TestDriverControl) {
+  struct Case {
+    const char* log;
+    int jqt;
+  } cases[] = {{"PerfOnly_Case", 0}, {"PerfOnly", 1}, {"JQT_42", 1}};
+  for (const Case& c : cases) {
+    std::string out = GateIn({{"JQT_LOG_NAME", c.log}});
+    EXPECT_NE(out.find("jqt=" + std::to_string(c.jqt) + "\n"), std::string::npos) << c.log << ": " << out;
+    // decided once for the process
+    EXPECT_NE(out.find("again fixed=1 jqt=" + std::to_string(c.jqt) + "\n"), std::string::npos) << out;
+  }
+  EXPECT_NE(GateIn({}).find("jqt=0\n"), std::string::npos);
+}

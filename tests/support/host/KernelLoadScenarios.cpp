@@ -1,0 +1,74 @@
+// Scenarios of the load sequence, the sessions, the exit callbacks and the
+// developer gate: what a process decides once.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "HostScenario.h"
+#include "QORMathematics/QORMathDebug.h"
+#include "QORMathematics/QORZULDebugAvailable.h"
+#include "QORMathematics/QORZUL_LightSession.h"
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
+
+// Prints what the gate and its switches decided in this process.
+QOR_HOST_SCENARIO(gate_report) {
+  const auto& light = QORZUL_LightSession::Get();
+  std::printf("stage=%d gate=%d internal=%d jqt=%d\n", light._DevelopmentStage, QORZULDebugAvailable(),
+              QORZULControlInternalVQ_GVQTST(), QORZULControlUnderJQT());
+  std::printf("int=%d fixed=%d level1=%d light=%d\n", QORMathDebug::__integerGetEnv("QOR_TEST_SWITCH"),
+              QORExtrapolationFixed(), QORExtrapolationFixedLevel1(), LIGHT_ZUL_MODE());
+  std::printf("setlight=%d\n", SET_LIGHT_ZUL_MODE(3));
+  // Read once: a later change of the environment is not seen.
+  ::setenv("QORExtrapolationFixed", "7", 1);
+  ::setenv("JQT_LOG_NAME", "Other", 1);
+  std::printf("again fixed=%d jqt=%d\n", QORExtrapolationFixed(), QORZULControlUnderJQT());
+  return 0;
+}
+
+QOR_HOST_SCENARIO(memory_session) {
+  const auto& s = QORZULemoryPOOL_Session::GetGlobalSession();
+  std::printf("flags=%#x strategy=%d pool=%c raw=%c chunk=%llu unofficial=%d\n", s._Flags, s._DefaultStrategy,
+              s._DefaultPoolProvider, s._DefaultRawProvider, static_cast<unsigned long long>(s._ChunkSize),
+              QORUnofficialAndNonOptimized);
+  return 0;
+}
+
+namespace {
+int Before1() { std::printf("before1\n"); return 0; }
+int Before2() {
+  std::printf("before2\n");
+  return 0;
+}
+int BeforeRegistering() {
+  std::printf("before-registering\n");
+  QORPEVMEM_BeforeExit(&Before2);
+  return 0;
+}
+int AtCode(int code) {
+  std::printf("at %d\n", code);
+  return code;
+}
+int At5() { return AtCode(5); }
+int At84() { return AtCode(84); }
+int At88() { return AtCode(88); }
+int Removed() { std::printf("removed ran\n"); return 9; }
+}  // namespace
+
+// Registers exit callbacks; they run when the library unloads, after main.
+// args: "begin" calls QORPEVMEM_BEGIN; "end=N" calls QORPEVMEM_END(N).
+QOR_HOST_SCENARIO(exit_callbacks) {
+  QORPEVMEM_BeforeExit(&Before1);
+  QORPEVMEM_BeforeExit(&BeforeRegistering);
+  QORPEVMEM_AtExit(&At88);
+  QORPEVMEM_AtExit(&Removed);
+  QORPEVMEM_AtExit(&At5);
+  QORPEVMEM_AtExit(&At84);
+  QORPEVMEM_AtExit_Remove(&Removed);
+  for (const std::string& a : args) {
+    if (a == "begin") QORPEVMEM_BEGIN();
+    if (a.rfind("end=", 0) == 0) QORPEVMEM_END(std::atoi(a.c_str() + 4));
+  }
+  std::printf("main done\n");
+  std::fflush(stdout);
+  return 0;
+}
