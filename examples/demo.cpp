@@ -1,8 +1,10 @@
 // The demo: loads the library and shows what it sees of this process.
 #include <QORMathematics/QORMathematics.h>
+#include <QORMathematics/QORWaveletCompression.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <thread>
 
 int main() {
@@ -15,5 +17,17 @@ int main() {
     const char* value = std::getenv(v);
     std::printf("  %-22s %s\n", v, value ? value : "(unset)");
   }
-  return 0;
+
+  // Wavelet road: a full reversible 5/3 decomposition of an integer image,
+  // then its inverse.
+  const int side = 64;
+  std::vector<int> image(side * side), original;
+  for (int i = 0; i < side * side; ++i) image[i] = (i % side) * (i / side) % 251 - 125;
+  original = image;
+  QORWaveletCompression::Transform_32(image.data(), side, side, 2, 0, -1);
+  const int lowPass = image[0];
+  QORWaveletCompression::ReverseTransform_32(image.data(), side, side, 2, 0, -1);
+  std::printf("wavelet: %dx%d image transformed (low-pass %d) and %s\n", side, side, lowPass,
+              image == original ? "restored exactly" : "NOT restored");
+  return image == original ? 0 : 1;
 }

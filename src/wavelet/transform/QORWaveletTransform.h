@@ -1,0 +1,31 @@
+// The multi-level 2D transform driver behind the exported transform members
+// of QORWaveletCompression: which levels run, the region of each level, the
+// row and column passes, the rearrangement into sub-bands and the choice of
+// the portable or the SSE2 kernels.
+#ifndef QOR_wavelet_transform_QORWaveletTransform_h
+#define QOR_wavelet_transform_QORWaveletTransform_h
+
+#include <cstdint>
+
+namespace qor::wavelet {
+
+// Auto picks SSE2 for a 16-byte aligned square image of power-of-two side,
+// the portable kernels otherwise. The SSE2 twins handle any size, so tests
+// and benchmarks may force either road on any image.
+enum class Road { Auto, Portable, Sse2 };
+
+// Smallest L with 2^L >= max(width, height); 0 for a 1 x 1 image.
+uint32_t LevelCount(int32_t width, int32_t height);
+// Side of the level region: ceil(size / 2^level) for size >= 0, level < 32.
+int32_t LevelSide(int32_t size, uint32_t level);
+
+// Returns false for an unsupported type (float: 0..6, int: 2 and 4) or a
+// null image; the image is then untouched.
+bool TransformFloat(float* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
+                    int32_t toLevel, bool inverse, Road road = Road::Auto);
+bool TransformInt(int32_t* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
+                  int32_t toLevel, bool inverse, Road road = Road::Auto);
+
+}  // namespace qor::wavelet
+
+#endif
