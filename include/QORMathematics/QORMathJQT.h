@@ -2,6 +2,8 @@
 #ifndef QORMathematics_QORMathJQT_h
 #define QORMathematics_QORMathJQT_h
 
+#include <iosfwd>
+
 #include "QORMathematics/QORBase.h"
 
 class QORPEVMeasure;
@@ -10,6 +12,10 @@ class QOR_API QORMathJQT {
  public:
   // Harness exit: ends the process with the code under the test harness.
   static void ExitForJQT(int code);
+  // The harness stream, null when no test-support object answers one.
+  static std::ostream* MayBeHelpFull();
+  // The current scenario name when one is valid, else null.
+  static const char* GetValidScenarioName();
 
  protected:
   // End of the process with the code chosen by the end of process.

@@ -7,6 +7,8 @@
 
 #include "QORMathematics/QORBase.h"
 
+class QORError;
+
 class QOR_API QORPEVMeasure {
  public:
   // The measurement object, or null when measurement is off (create false:
@@ -18,6 +20,8 @@ class QOR_API QORPEVMeasure {
   // The library's end-of-process sequence, run once at unload; may end the
   // process with the exit code it chooses.
   static void EndOfProcess();
+  // Called for every thrown error by the throw path.
+  static void LogQORZULError(QORError* error);
 };
 
 #endif

@@ -9,6 +9,14 @@
 
 // Fired on every modeller error; returns the new error count.
 QOR_EXTERN_C int32_t qorzulerror(void);
+// Fired on every throw.
+QOR_EXTERN_C int32_t qorzulthrow(void);
+// Fired before the null-pointer error is thrown.
+QOR_EXTERN_C int32_t qorzulnull(void);
+// Fired when an error is released.
+QOR_EXTERN_C int32_t qorzulflush(void);
+// Fired when an interruption error is thrown.
+QOR_EXTERN_C int32_t qorzulinterrupt(void);
 // Fired before the pool log file is opened.
 QOR_EXTERN_C void qorcxio(void);
 

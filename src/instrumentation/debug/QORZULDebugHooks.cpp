@@ -11,3 +11,9 @@ std::atomic<int32_t> g_errorCount{0};
 int32_t qorzulerror(void) { return g_errorCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void qorcxio(void) {}
+
+// Least bodies until the hooks count and keep the catch state.
+int32_t qorzulthrow(void) { return 0; }
+int32_t qorzulnull(void) { return 0; }
+int32_t qorzulflush(void) { return 0; }
+int32_t qorzulinterrupt(void) { return 0; }

@@ -11,6 +11,7 @@
 QORPEVMeasure* QORPEVMeasure::GetSingleton(bool) { return nullptr; }
 bool QORPEVMeasure::IsInactive() const { return true; }
 void QORPEVMeasure::Reset_QORPEVMeasure_Computed() {}
+void QORPEVMeasure::LogQORZULError(QORError*) {}
 
 void QORPEVMeasure::EndOfProcess() {
   qor::kernel::RunBeforeExitCallbacks();

@@ -13,6 +13,8 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 
 void QORMathJQT::ExitForJQT(int) {}
+std::ostream* QORMathJQT::MayBeHelpFull() { return nullptr; }
+const char* QORMathJQT::GetValidScenarioName() { return nullptr; }
 
 void QORMathJQT::FinalExit(int code) {
   const QORZUL_LightSession& light = QORZUL_LightSession::Get();
