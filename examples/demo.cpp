@@ -1,4 +1,5 @@
 // The demo: loads the library and shows what it sees of this process.
+#include <QORMathematics/QORMathError.h>
 #include <QORMathematics/QORMathematics.h>
 #include <QORMathematics/QORWaveletCompression.h>
 
@@ -16,6 +17,14 @@ int main() {
   for (const char* v : kVars) {
     const char* value = std::getenv(v);
     std::printf("  %-22s %s\n", v, value ? value : "(unset)");
+  }
+
+  // The road of a failure: a math input error raised through the one throw
+  // path and caught as the host's base smart pointer.
+  try {
+    QORZULThrowFunction(new QORMathInputError(0x20001), nullptr, 0)->Throw(R"(examples\demo)", __LINE__);
+  } catch (QORError::ThrowSmartPtr& e) {
+    std::printf("caught %s 0x%x %s: %s\n", e->IsA(), e->GetId(), e->GetMsgId(), e->GetNLSMessage().c_str());
   }
 
   // Wavelet road: a full reversible 5/3 decomposition of an integer image,

@@ -1,0 +1,5 @@
+// QORMathInError: see the family header.
+#ifndef QORMathematics_QORMathInError_h
+#define QORMathematics_QORMathInError_h
+#include "QORMathematics/QORMathError.h"
+#endif

@@ -1,0 +1,5 @@
+// QORMathInternalError: see the family header.
+#ifndef QORMathematics_QORMathInternalError_h
+#define QORMathematics_QORMathInternalError_h
+#include "QORMathematics/QORMathError.h"
+#endif

@@ -1,0 +1,193 @@
+#include "kernel/errors/QORZULErrorRecord.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "QORMathematics/QORGeoAbendInfo.h"
+#include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "instrumentation/debug/QORCompactCallStackManager.h"
+#include "instrumentation/debug/QORZULDebugReference.h"
+#include "instrumentation/debug/QORZULLevel1Operator.h"
+#include "platform/hostsys/QORGetEnv.h"
+
+namespace qor::errors {
+namespace {
+
+// One record per thread slot. The lists are kept in step: position p of each
+// describes the same error.
+struct alignas(64) CreationRecord {
+  std::vector<int32_t> numbers;
+  std::vector<int32_t> roots;
+  std::vector<QORError*> errors;
+  uint32_t suspended = 0;
+  uint32_t nested = 0;
+  // Threads outside a parallel run share slot 0: the mutex keeps them from
+  // tearing the lists.
+  std::mutex guard;
+
+  bool Consistent() const { return numbers.size() == roots.size() && roots.size() == errors.size(); }
+  void Empty() {
+    numbers.clear();
+    roots.clear();
+    errors.clear();
+  }
+  // Position of the error, searched newest first; -1 when absent.
+  long Find(QORError* e) const {
+    for (std::size_t i = errors.size(); i-- > 0;)
+      if (errors[i] == e) return static_cast<long>(i);
+    return -1;
+  }
+};
+
+// The thread maximum is at most 62; slots beyond it are never used.
+constexpr std::size_t kSlots = 64;
+
+CreationRecord* Records() {
+  // Made once, in one block, aligned per record; lives to unload.
+  static CreationRecord* table = new CreationRecord[kSlots];
+  return table;
+}
+
+// Slot of the calling thread. Until parallel runs give workers their own
+// slots every thread uses slot 0.
+std::size_t CurrentSlot() { return 0; }
+
+CreationRecord& Current() { return Records()[CurrentSlot()]; }
+
+struct Settings {
+  int stackDepth = 0;
+  bool keepRecord = false;
+  bool logAbend = false;
+};
+
+const Settings& TheSettings() {
+  static const Settings s = [] {
+    Settings r;
+    if (const char* v = QORGetEnv("QORZULErrorCreationStackDepth")) {
+      // Bounded: a huge depth would make every creation walk huge stacks.
+      errno = 0;
+      char* end = nullptr;
+      long d = std::strtol(v, &end, 10);
+      if (end != v && errno == 0 && d > 0) r.stackDepth = d > 256 ? 256 : static_cast<int>(d);
+    }
+    r.keepRecord = QORGetEnv("QORZULErrorCreationKeepRecord") != nullptr;
+    const char* t = QORGetEnv("qorzulthrow");
+    r.logAbend = t && std::strcmp(t, "QORSysLogAbend") == 0;
+    return r;
+  }();
+  return s;
+}
+
+std::atomic<int32_t> g_secured{0}, g_unsecured{0};
+
+}  // namespace
+
+std::recursive_mutex& ErrorLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+void RecordCreation(QORError* error) {
+  int32_t n = QORGeoAbendInfo::_ZULError.created.fetch_add(1) + 1;
+  {
+    CreationRecord& r = Current();
+    std::lock_guard<std::mutex> g(r.guard);
+    if (!r.Consistent()) r.Empty();
+    int32_t root = r.roots.empty() ? n : r.roots.front();
+    if (!r.suspended) {
+      r.numbers.push_back(n);
+      r.roots.push_back(root);
+      r.errors.push_back(error);
+      if (root != n) ++r.nested;
+    }
+  }
+  qorzulerror();
+  const Settings& s = TheSettings();
+  if (s.stackDepth > 0) {
+    QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
+    m.SetStackDepth(s.stackDepth);
+    m.StackChangeConditionalBreakPoint(1.0);
+    int number = m.GetCurrentStackNumber();
+    if (m.GetCurrentStackCount() == 1) m.Dump(1, number);
+    m.Dump(0, 0);
+    if (std::ostream* os = QORMathJQT::MayBeHelpFull()) {
+      *os << "Error creation with stack number " << number << std::endl;
+    }
+  }
+  if (s.keepRecord) QORMathDebugForceKeepWritingRecord();
+  QORZULDebugReferenceErrorBreakPoint(reinterpret_cast<void*>(1), 0);
+  QORGeoAbendInfo::GenerateTheOnlyOneIfNecessary();
+}
+
+void RecordRelease(QORError* error) {
+  QORZULDebugReferenceErrorBreakPoint(nullptr, 0);
+  qorzulflush();
+  auto removeFrom = [error](CreationRecord& r) {
+    std::lock_guard<std::mutex> g(r.guard);
+    if (!r.Consistent()) {
+      r.Empty();
+      return false;
+    }
+    long p = r.Find(error);
+    if (p < 0) return false;
+    r.numbers.erase(r.numbers.begin() + p);
+    r.roots.erase(r.roots.begin() + p);
+    r.errors.erase(r.errors.begin() + p);
+    return true;
+  };
+  // An error kept by another slot (a worker's error handed to the caller)
+  // is removed there too, so no stale entry outlives its object.
+  std::size_t own = CurrentSlot();
+  if (!removeFrom(Records()[own]))
+    for (std::size_t i = 0; i < kSlots; ++i)
+      if (i != own && removeFrom(Records()[i])) break;
+  QORGeoAbendInfo::GenerateTheOnlyOneIfNecessary();
+  QORGeoAbendInfo::_ZULError.released.fetch_add(1);
+}
+
+bool FindInRecord(QORError* error, int32_t* number, int32_t* root) {
+  CreationRecord& r = Current();
+  std::lock_guard<std::mutex> g(r.guard);
+  if (!r.Consistent()) {
+    r.Empty();
+    return false;
+  }
+  long p = r.Find(error);
+  if (p < 0) return false;
+  if (number) *number = r.numbers[p];
+  if (root) *root = r.roots[p];
+  return true;
+}
+
+uint32_t NestedCount() {
+  CreationRecord& r = Current();
+  std::lock_guard<std::mutex> g(r.guard);
+  return r.nested;
+}
+
+SuspendRecording::SuspendRecording() {
+  CreationRecord& r = Current();
+  std::lock_guard<std::mutex> g(r.guard);
+  _Saved = r.suspended;
+  r.suspended = 1;
+}
+
+SuspendRecording::~SuspendRecording() {
+  CreationRecord& r = Current();
+  std::lock_guard<std::mutex> g(r.guard);
+  r.suspended = _Saved;
+}
+
+bool ThrowLogsAbend() { return TheSettings().logAbend; }
+
+int32_t CatchCount(bool secured, bool increment) {
+  std::atomic<int32_t>& c = secured ? g_secured : g_unsecured;
+  return increment ? c.fetch_add(1) + 1 : c.load();
+}
+
+}  // namespace qor::errors

@@ -1,0 +1,55 @@
+// The error lock, the per-thread creation records and the once-read settings
+// shared by the kernel error classes and the throw path.
+#ifndef QOR_kernel_errors_QORZULErrorRecord_h
+#define QOR_kernel_errors_QORZULErrorRecord_h
+
+#include <cstdint>
+#include <mutex>
+
+class QORError;
+
+namespace qor::errors {
+
+// The process-wide error lock. Recursive, so that an error built while the
+// lock is held on the same thread (the out-of-memory error raised from inside
+// a dump) does not deadlock.
+std::recursive_mutex& ErrorLock();
+
+struct ErrorLockHold {
+  ErrorLockHold() { ErrorLock().lock(); }
+  ~ErrorLockHold() { ErrorLock().unlock(); }
+  ErrorLockHold(const ErrorLockHold&) = delete;
+  ErrorLockHold& operator=(const ErrorLockHold&) = delete;
+};
+
+// Last step of every kernel error constructor / first step of its destructor.
+void RecordCreation(QORError* error);
+void RecordRelease(QORError* error);
+
+// Creation and root numbers of an error still recorded on the calling
+// thread's record; false when it is not there.
+bool FindInRecord(QORError* error, int32_t* number, int32_t* root);
+// Nested count of the calling thread's record.
+uint32_t NestedCount();
+
+// Suspends recording on the calling thread's record while it lives.
+class SuspendRecording {
+ public:
+  SuspendRecording();
+  ~SuspendRecording();
+  SuspendRecording(const SuspendRecording&) = delete;
+  SuspendRecording& operator=(const SuspendRecording&) = delete;
+
+ private:
+  uint32_t _Saved;
+};
+
+// "qorzulthrow" equals "QORSysLogAbend".
+bool ThrowLogsAbend();
+
+// The secured and unsecured catch counts.
+int32_t CatchCount(bool secured, bool increment);
+
+}  // namespace qor::errors
+
+#endif
