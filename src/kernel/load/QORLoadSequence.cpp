@@ -9,6 +9,7 @@
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
+#include "primitives/QORPrimitivesLoad.h"
 
 namespace qor::load {
 
@@ -35,6 +36,7 @@ constexpr Step kSteps[] = {
     {"end of process", &NoInit, &QORPEVMeasure::EndOfProcess},
 
     // Primitives, sets, similarity.
+    {"primitives", &qor::prim::LoadStep, nullptr},
 };
 
 std::atomic<int> g_state{0};  // 0 loading, 1 loaded, 2 unloading

@@ -1,0 +1,14 @@
+// Real roots of a cubic polynomial (closed form with one Newton step).
+#ifndef QORMathematics_QORMathCubicSolver_h
+#define QORMathematics_QORMathCubicSolver_h
+
+#include "QORMathematics/QORBase.h"
+
+// Real roots of a*x^3 + b*x^2 + c*x + d. count ends as 0 to 3; roots must hold
+// three doubles and only the first count are meaningful; a repeated root is
+// written once per multiplicity; the roots are not sorted. A negligible
+// leading coefficient (|a| < 1e-12) solves the quadratic, or the linear
+// equation when b is 0. Never writes a NaN root for finite coefficients.
+QOR_API void Solver(double a, double b, double c, double d, int& count, double* roots);
+
+#endif

@@ -1,0 +1,17 @@
+// The geometric primitives' load-time step and the switches it sets.
+#ifndef QOR_primitives_QORPrimitivesLoad_h
+#define QOR_primitives_QORPrimitivesLoad_h
+
+namespace qor::prim {
+
+// Run by the load sequence after the light session: reads the developer
+// switches of the primitives behind the developer gate.
+void LoadStep();
+
+// The cubic solver's discriminant mode: on unless the developer switch
+// "QORPolyDeg3_SolverTol" is set (non-zero) with the gate open.
+bool SolverDiscriminantMode();
+
+}  // namespace qor::prim
+
+#endif

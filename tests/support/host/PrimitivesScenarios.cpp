@@ -1,0 +1,56 @@
+// Child-process scenarios of the geometric primitives: behaviour fixed once
+// per process (environment, check levels, session scale).
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "HostScenario.h"
+#include "QORMathematics/QORTolerance.h"
+#include "QORMathematics/QORZULSessionScale.h"
+
+// args: "caller" value | "plain"; prints the scale and how it was resolved.
+QOR_HOST_SCENARIO(primitives_session_scale) {
+  double s;
+  if (!args.empty() && args[0] == "caller")
+    s = QORZULSessionScale::GetInternalSessionScale(1, std::strtod(args.at(1).c_str(), nullptr));
+  else
+    s = QORZULSessionScale::GetSessionScale();
+  std::printf("scale=%.17g state=%u big=%d\n", s, QORZULSessionScale::GetResolutionState(), IsZULBigScaleOn_Activated());
+  return 0;
+}
+
+// Reads a checked threshold of a fresh unowned tolerance; exit 3 when raised.
+QOR_HOST_SCENARIO(primitives_checked_read) {
+  std::printf("level=%d\n", IsZULQORToleranceError_Activated());
+  std::fflush(stdout);
+  QORTolerance t;
+  try {
+    const double s = t.GetScale();
+    std::printf("scale=%g\n", s);
+  } catch (...) {
+    std::printf("raised\n");
+    return 3;
+  }
+  const QORTolerance* owned = GetIsolatedScaledQORTolerance(3);
+  std::printf("owned=%g needed=%d\n", owned->GetScale(), QORTolerance_IsScaleNeeded(nullptr));
+  return 0;
+}
+
+// Asks for the tolerance of a category; reaching the end means it was allowed.
+QOR_HOST_SCENARIO(primitives_category_tolerance) {
+  const QORTolerance* t = GetIsolatedScaledQORTolerance(std::atoi(args.at(0).c_str()));
+  std::printf("scale=%g\n", t->GetScale());
+  return 0;
+}
+
+// Modifies the default tolerance through a copy's assignment target: the
+// default itself may never change.
+QOR_HOST_SCENARIO(primitives_modify_default) {
+  QORTolerance& d = const_cast<QORTolerance&>(QORGetDefaultTolerance());
+  d.SetScale(1.0);  // same scale and category: no guard
+  std::printf("same scale ok\n");
+  std::fflush(stdout);
+  d.SetScale(100.0);
+  return 0;
+}
