@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "QORMathematics/QORZULDebugAvailable.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "platform/hostsys/QORGetEnv.h"
 
 namespace qor::prim {
@@ -23,17 +26,17 @@ void RaiseMathInput(uint32_t code, const char* /*file*/, int /*line*/, std::init
   throw std::invalid_argument(text);
 }
 
-void ToleranceHooks() {}
+void ToleranceHooks() { qorzulerror(); }
 
 void DumpCallStack() {}
 
 const char* GetEnv(const char* name) { return QORGetEnv(name); }
 
-bool InternalEnvironment() { return QORDevelopmentStage(0) != 0; }
+bool InternalEnvironment() { return QORZULControlInternalVQ_GVQTST() || QORDevelopmentStage(0) != 0; }
 
-bool DebugAvailable() { return false; }
+bool DebugAvailable() { return QORZULDebugAvailable() != 0; }
 
-int IntegerSwitch(const char* /*name*/) { return 0; }
+int IntegerSwitch(const char* name) { return qor::debug::IntegerSwitch(name, 0); }
 
 int HarnessXScaleLevel() { return 0; }
 
