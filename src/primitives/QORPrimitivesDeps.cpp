@@ -3,27 +3,29 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
+#include "QORMathematics/QORError.h"
+#include "QORMathematics/QORMathInputError.h"
+#include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULError.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "platform/hostsys/QORGetEnv.h"
 
 namespace qor::prim {
 
-void Fatal(const char* expression, const char* file, int line) {
-  std::printf("%s %s %d\n", expression, file, line);
-  std::fflush(stdout);
-  std::abort();
+void Fatal(const char* expression, const char* file, int line) { QORFatalErrorSimple(expression, file, line); }
+
+void RaiseNull(const char* file, int line) {
+  if (file) QORZULnull(file, line);
+  QORZULnull();
 }
 
-void RaiseNull(const char* /*file*/, int /*line*/) { throw std::logic_error("MathIntNullPointer_ERR_100"); }
-
-void RaiseMathInput(uint32_t code, const char* /*file*/, int /*line*/, std::initializer_list<const char*>) {
-  char text[32];
-  std::snprintf(text, sizeof text, "QORMathInputError 0x%x", static_cast<unsigned>(code));
-  throw std::invalid_argument(text);
+void RaiseMathInput(uint32_t code, const char* file, int line, std::initializer_list<const char*> params) {
+  QORMathInputError* error = new QORMathInputError(code);
+  if (params.size()) error->SetParameters(static_cast<int>(params.size()), params.begin());
+  QORZULThrowFunction(error, nullptr, 0)->Throw(file, line);
 }
 
 void ToleranceHooks() { qorzulerror(); }
@@ -40,7 +42,7 @@ int IntegerSwitch(const char* name) { return qor::debug::IntegerSwitch(name, 0);
 
 int HarnessXScaleLevel() { return 0; }
 
-bool UnderMemoryChecker() { return false; }
+bool UnderMemoryChecker() { return QORPEVMEM::IsExecutedUnderPurify() != 0; }
 
 std::mutex& SystemAllocatorMutex() {
   static constinit std::mutex m;

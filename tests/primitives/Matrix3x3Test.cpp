@@ -4,6 +4,7 @@
 
 #include "QORMathematics/QORMath3x3Matrix.h"
 #include "QORMathematics/QORMath3x3SymMatrix.h"
+#include "QORMathematics/QORMathInputError.h"
 
 namespace {
 
@@ -99,7 +100,14 @@ TEST(Math3x3Matrix, DeterminantAndInverse) {
   QORMath3x3Matrix untouched(7.0);
   EXPECT_FALSE(tiny.Inverse(untouched));
   EXPECT_EQ(untouched.GetTag(), 2);
-  EXPECT_ANY_THROW(tiny.Inverse());
+  try {
+    tiny.Inverse();
+    ADD_FAILURE() << "no error raised";
+  } catch (const QORMathInputError::ThrowSmartPtr& e) {
+    EXPECT_EQ(e->GetId(), 0x20001u);
+    EXPECT_STREQ(e->GetSourceFileName(), "Mathematics\\YN000MAT.m\\src\\QORMath3x3Matrix");
+    EXPECT_EQ(e->GetSourceLineNumber(), 1503);
+  }
 }
 
 TEST(Math3x3Matrix, MakeIsometry) {
