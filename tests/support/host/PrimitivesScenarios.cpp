@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORNonScaledTolerance.h"
 #include "QORMathematics/QORTolerance.h"
 #include "QORMathematics/QORZULSessionScale.h"
 
@@ -52,5 +53,17 @@ QOR_HOST_SCENARIO(primitives_modify_default) {
   std::printf("same scale ok\n");
   std::fflush(stdout);
   d.SetScale(100.0);
+  return 0;
+}
+
+// args: which function ("epsg" or "hardtol"); exit 3 when it raised.
+QOR_HOST_SCENARIO(primitives_nstol) {
+  try {
+    const double v = args.at(0) == "hardtol" ? QORHardTol(0.001) : QORFunctionEpsg();
+    std::printf("value=%g total=%d\n", v, QORTrackNSTOLSummary(0));
+  } catch (...) {
+    std::printf("raised total=%d\n", QORTrackNSTOLSummary(0));
+    return 3;
+  }
   return 0;
 }
