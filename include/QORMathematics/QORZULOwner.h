@@ -1,0 +1,5 @@
+// QORZULOwner: see QORZULExclusive.h.
+#ifndef QORMathematics_QORZULOwner_h
+#define QORMathematics_QORZULOwner_h
+#include "QORMathematics/QORZULExclusive.h"
+#endif
