@@ -2,13 +2,13 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
+#include "platform/hostsys/QORSysNames.h"
 #include "platform/os/QOROwnModule.h"
 
 namespace {
@@ -25,20 +25,6 @@ struct Registry {
 Registry& TheRegistry() {
   static Registry* r = new Registry;
   return *r;
-}
-
-// A library role name becomes one file name in one directory: no path,
-// nothing the loader could resolve elsewhere.
-bool IsPlainName(const char* name) {
-  std::size_t n = std::strlen(name);
-  if (n == 0 || n > 128 || name[0] == '.') return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = name[i];
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-' || c == '.' || c == '+';
-    if (!ok) return false;
-  }
-  return std::strstr(name, "..") == nullptr;
 }
 
 void* OpenLibrary(Registry& r, const std::string& name) {
@@ -65,7 +51,7 @@ void* OpenLibrary(Registry& r, const std::string& name) {
 
 QORFunctionHandle* QORGetFunctionAddress(const char* library, const char* entry, const char*,
                                          int, int, int) {
-  if (!library || !entry || !*entry || !IsPlainName(library)) return nullptr;
+  if (!library || !entry || !*entry || !qor::hostsys::IsPlainName(library)) return nullptr;
   Registry& r = TheRegistry();
   std::pair<std::string, std::string> key(library, entry);
   {
