@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/hostsys/QORSysStop.h"
+#include "QORMathematics/QORError.h"
 
 QORListValQORUnicodeString::QORListValQORUnicodeString(int capacity) {
   if (capacity > 0 && capacity <= (1 << 20)) _Items.reserve(static_cast<std::size_t>(capacity));
@@ -10,7 +10,7 @@ QORListValQORUnicodeString::QORListValQORUnicodeString(int capacity) {
 
 QORUnicodeString& QORListValQORUnicodeString::operator[](int pos) {
   if (pos < 1 || pos > Size())
-    qor::hostsys::Stop("iPos > 0 && iPos <= _Size", "QORListValQORUnicodeString", __LINE__);
+    QORFatalErrorSimple("iPos > 0 && iPos <= _Size", "QORListValQORUnicodeString", __LINE__);
   return _Items[static_cast<std::size_t>(pos - 1)];
 }
 
@@ -27,7 +27,7 @@ void QORListValQORUnicodeString::Append(const QORListValQORUnicodeString& other)
 
 void QORListValQORUnicodeString::InsertAt(int pos, const QORUnicodeString& s) {
   if (pos < 1 || pos > Size() + 1)
-    qor::hostsys::Stop("iPos >= 1 && iPos <= _Size+1", "QORListValQORUnicodeString", __LINE__);
+    QORFatalErrorSimple("iPos >= 1 && iPos <= _Size+1", "QORListValQORUnicodeString", __LINE__);
   _Items.insert(_Items.begin() + (pos - 1), s);
 }
 
@@ -45,7 +45,7 @@ int QORListValQORUnicodeString::RemoveValue(const QORUnicodeString& s) {
 
 void QORListValQORUnicodeString::RemovePosition(int pos) {
   if (pos < 1 || pos > Size())
-    qor::hostsys::Stop("iPos > 0 && iPos <= _Size", "QORListValQORUnicodeString", __LINE__);
+    QORFatalErrorSimple("iPos > 0 && iPos <= _Size", "QORListValQORUnicodeString", __LINE__);
   _Items.erase(_Items.begin() + (pos - 1));
 }
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/hostsys/QORSysStop.h"
+#include "QORMathematics/QORError.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int QORRawCollBase<T>::operator==(const QORRawCollBase& other) const {
 
 template <class T>
 void QORRawCollBase<T>::CheckPos(int pos, const char* expression) const {
-  if (pos < 1 || pos > Size()) qor::hostsys::Stop(expression, "QORRawColl", __LINE__);
+  if (pos < 1 || pos > Size()) QORFatalErrorSimple(expression, "QORRawColl", __LINE__);
 }
 
 template <class T>
@@ -84,7 +84,7 @@ void QORRawCollBase<T>::Append(const QORRawCollBase& other) {
 template <class T>
 void QORRawCollBase<T>::InsertAt(int pos, T value) {
   if (pos < 1 || pos > Size() + 1)
-    qor::hostsys::Stop("iPos >= 1 && iPos <= _Size+1", "QORRawColl", __LINE__);
+    QORFatalErrorSimple("iPos >= 1 && iPos <= _Size+1", "QORRawColl", __LINE__);
   if (_Data.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
     throw std::bad_alloc();
   _Data.insert(_Data.begin() + (pos - 1), value);
@@ -119,7 +119,7 @@ template <class T>
 void QORRawCollBase<T>::RemovePosition(int pos, int count) {
   if (count <= 0) return;
   if (pos < 1 || count > Size() - pos + 1)
-    qor::hostsys::Stop("iPos > 0 && iPos + iCount - 1 <= _Size", "QORRawColl", __LINE__);
+    QORFatalErrorSimple("iPos > 0 && iPos + iCount - 1 <= _Size", "QORRawColl", __LINE__);
   _Data.erase(_Data.begin() + (pos - 1), _Data.begin() + (pos - 1 + count));
 }
 
@@ -169,7 +169,7 @@ void QORRawCollBase<T>::RemoveAll(QORCollec::MemoryHandling how) {
 template <class T>
 void QORRawCollBase<T>::Swap(int pos1, int pos2) {
   if (pos1 < 1 || pos1 > Size() || pos2 < 1 || pos2 > Size())
-    qor::hostsys::Stop("iPos1 > 0 && iPos1 <= _Size && iPos2 > 0 && iPos2 <= _Size", "QORRawColl",
+    QORFatalErrorSimple("iPos1 > 0 && iPos1 <= _Size && iPos2 > 0 && iPos2 <= _Size", "QORRawColl",
                        __LINE__);
   std::swap(_Data[static_cast<std::size_t>(pos1 - 1)], _Data[static_cast<std::size_t>(pos2 - 1)]);
 }
