@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QORFClose(f);
   ::close(fd);
   // NUL bytes in the file cut what a line shows; without them all comes back.
-  if (std::memchr(data, 0, size) == nullptr && back != std::string(reinterpret_cast<const char*>(data), size))
-    std::abort();
+  std::string all = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+  if (all.find('\0') == std::string::npos && back != all) std::abort();
   return 0;
 }
