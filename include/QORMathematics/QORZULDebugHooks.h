@@ -17,6 +17,10 @@ QOR_EXTERN_C int32_t qorzulnull(void);
 QOR_EXTERN_C int32_t qorzulflush(void);
 // Fired when an interruption error is thrown.
 QOR_EXTERN_C int32_t qorzulinterrupt(void);
+// Fired before every late-bound lookup.
+QOR_EXTERN_C int32_t qorcxdynamic(void);
+// Fired at load and by library declarations; returns 0.
+QOR_EXTERN_C int32_t qorzulload(void);
 // Fired before the pool log file is opened.
 QOR_EXTERN_C void qorcxio(void);
 

@@ -17,3 +17,5 @@ int32_t qorzulthrow(void) { return 0; }
 int32_t qorzulnull(void) { return 0; }
 int32_t qorzulflush(void) { return 0; }
 int32_t qorzulinterrupt(void) { return 0; }
+int32_t qorcxdynamic(void) { return 0; }
+int32_t qorzulload(void) { return 0; }
