@@ -1,0 +1,223 @@
+// Static Huffman coder of a coded region. The tree is rebuilt in the decoder
+// from the stored table order, so that order is all the two sides share.
+#include <cstdint>
+#include <vector>
+
+#include "wavelet/coders/QORCoderCommon.h"
+#include "wavelet/coders/QORCoderStreams.h"
+#include "wavelet/coders/QORWaveletCoders.h"
+
+namespace qor::wavelet {
+namespace {
+
+constexpr size_t kHeaderSize = 10;
+
+struct Node {
+  int32_t left;
+  int32_t right;
+  uint64_t weight;  // 64 bits: stored counts may sum past 2^32
+};
+
+// Leaves 0..m-1 in table order, then the internal nodes in the order they
+// were made; the root is the last node. Ties between the next internal node
+// and the next leaf go to the leaf.
+std::vector<Node> BuildTree(const SymbolTable& table) {
+  const int32_t m = static_cast<int32_t>(table.size());
+  std::vector<Node> nodes;
+  nodes.reserve(m > 0 ? 2 * static_cast<size_t>(m) : 0);
+  for (int32_t i = 0; i < m; ++i) nodes.push_back({-1, -1, table[i].count});
+  int32_t nextLeaf = 0, nextInternal = m;
+  auto take = [&]() -> int32_t {
+    const bool internalLeft = nextInternal < static_cast<int32_t>(nodes.size());
+    const bool leafLeft = nextLeaf < m;
+    if (!internalLeft) return leafLeft ? nextLeaf++ : -1;
+    if (!leafLeft) return nextInternal++;
+    if (nodes[nextInternal].weight < nodes[nextLeaf].weight) return nextInternal++;
+    return nextLeaf++;
+  };
+  for (;;) {
+    const int32_t first = take();
+    if (first < 0) break;
+    const int32_t second = take();
+    if (second < 0) break;
+    nodes.push_back({first, second, nodes[first].weight + nodes[second].weight});
+  }
+  return nodes;
+}
+
+struct Code {
+  uint64_t reversed;  // path bits, first step in bit 0, as the stream takes them
+  uint32_t length;
+};
+
+// Codes held in 64 bits: a path deeper than 31 steps still codes right.
+// False only for a path deeper than 64, which no table of fewer than 2^32
+// values can produce.
+bool AssignCodes(const std::vector<Node>& nodes, size_t m, std::vector<Code>& codes) {
+  codes.assign(m, {0, 0});
+  if (m == 1) {
+    codes[0] = {1, 1};
+    return true;
+  }
+  std::vector<Code> all(nodes.size(), {0, 0});
+  // A parent is made after its children, so walking back from the root sees
+  // every parent first.
+  for (size_t i = nodes.size(); i-- > m;) {
+    const Code c = all[i];
+    if (c.length >= 64) return false;
+    all[nodes[i].left] = {c.reversed, c.length + 1};
+    all[nodes[i].right] = {c.reversed | (uint64_t{1} << c.length), c.length + 1};
+  }
+  for (size_t i = 0; i < m; ++i) codes[i] = all[i];
+  return true;
+}
+
+class BitWriter {
+ public:
+  explicit BitWriter(ByteWriter& out) : out_(out) {}
+  void Put(uint64_t bits, uint32_t count) {
+    while (count > 0) {
+      const uint32_t take = count > 32 ? 32 : count;
+      acc_ |= (bits & ((uint64_t{1} << take) - 1)) << used_;
+      used_ += take;
+      bits >>= take;
+      count -= take;
+      while (used_ >= 8) {
+        out_.PutByte(static_cast<uint8_t>(acc_));
+        acc_ >>= 8;
+        used_ -= 8;
+      }
+    }
+  }
+  // The byte holding the next free bit counts even when it is empty.
+  void Finish() { out_.PutByte(static_cast<uint8_t>(acc_)); }
+
+ private:
+  ByteWriter& out_;
+  uint64_t acc_ = 0;
+  uint32_t used_ = 0;
+};
+
+template <class Elem>
+int Encode(const Elem* image, const CodedRegion& region, const SymbolTable& table, bool byteForm,
+           unsigned char* out, int64_t outCapacity) {
+  const int64_t n = region.Size();
+  if (!EncodableSize(n)) return -1;
+  std::vector<Code> codes;
+  if (!AssignCodes(BuildTree(table), table.size(), codes)) return -1;
+
+  ByteWriter w(out, LimitFromLength(outCapacity));
+  const EntryWidths widths = ChooseEntryWidths(table);
+  w.PutLE(4, static_cast<uint32_t>(n));
+  w.PutLE(4, static_cast<uint32_t>(table.size()));
+  w.PutByte(static_cast<uint8_t>(widths.vb));
+  w.PutByte(static_cast<uint8_t>(widths.fb));
+  WriteEntries(w, table, widths);
+  if (!w.Ok()) return -1;
+
+  const ValueIndex index(table, byteForm);
+  BitWriter bits(w);
+  region.ForEach([&](int64_t p) {
+    const Code& c = codes[index(ReadValue(image, p))];
+    bits.Put(c.reversed, c.length);
+  });
+  bits.Finish();
+  if (!w.Ok() || w.Size() > static_cast<size_t>(INT32_MAX)) return -1;
+  return static_cast<int>(w.Size());
+}
+
+template <class Elem>
+int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeTarget& target) {
+  ByteReader r(in, LimitFromLength(inLength));
+  uint32_t n = 0, m = 0, vb = 0, fb = 0;
+  if (!r.ReadLE(4, n) || !r.ReadLE(4, m) || !r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return -1;
+  SymbolTable table;
+  if (!ReadEntries(r, m, vb, fb, table)) return -1;
+  if (n > INT32_MAX || !FitsTarget(target, n)) return -1;
+  if (n > 0 && m == 0) return -1;  // no tree to walk
+
+  std::vector<Node> nodes = BuildTree(table);
+  int32_t root = static_cast<int32_t>(nodes.size()) - 1;
+  if (m == 1) {  // the only leaf hangs on the right of the root
+    nodes.push_back({-1, 0, 0});
+    root = static_cast<int32_t>(nodes.size()) - 1;
+  }
+
+  CodedRegion::Cursor out(target.region);
+  uint32_t stored = 0;
+  uint64_t bitsUsed = 0;
+  int32_t node = root;
+  while (stored < n) {
+    uint8_t byte = 0;
+    if (!r.ReadByte(byte)) return -1;  // bits ran out
+    for (int bit = 0; bit < 8 && stored < n; ++bit) {
+      ++bitsUsed;
+      node = (byte >> bit) & 1 ? nodes[node].right : nodes[node].left;
+      if (node < 0) return -1;  // a path the table cannot give
+      if (node < static_cast<int32_t>(m)) {
+        StoreValue(image, out.Position(), table[node].value);
+        out.Next();
+        ++stored;
+        node = root;
+      }
+    }
+  }
+  // The encoder always closes with the byte that holds the next free bit.
+  if (bitsUsed % 8 == 0 && r.Remaining() == 0) return -1;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+int HuffmanEncode_32(const int* image, int w, int h, unsigned char* out, int64_t outCapacity, int outer, int inner) {
+  const CodedRegion region(w, h, outer, inner);
+  if (!EncodableSize(region.Size())) return -1;
+  return Encode(image, region, GatherSymbols_32(image, region), false, out, outCapacity);
+}
+
+int HuffmanEncode_32(const int* image, int w, int h, unsigned char* out, int outer, int inner) {
+  return HuffmanEncode_32(image, w, h, out, -1, outer, inner);
+}
+
+int HuffmanEncode_8(const char* image, int w, int h, unsigned char* out, int64_t outCapacity, int outer, int inner) {
+  const CodedRegion region(w, h, outer, inner);
+  if (!EncodableSize(region.Size())) return -1;
+  return Encode(image, region, GatherSymbols_8(image, region), true, out, outCapacity);
+}
+
+int HuffmanEncode_8(const char* image, int w, int h, unsigned char* out, int outer, int inner) {
+  return HuffmanEncode_8(image, w, h, out, -1, outer, inner);
+}
+
+int HuffmanDecode_32(const unsigned char* in, int64_t inLength, int* image, int w, int h, int outer, int inner,
+                     int64_t flatCapacity) {
+  return Decode(in, inLength, image, MakeDecodeTarget(w, h, outer, inner, flatCapacity));
+}
+
+int HuffmanDecode_32(const unsigned char* in, int* image, int w, int h, int outer, int inner) {
+  return HuffmanDecode_32(in, -1, image, w, h, outer, inner, -1);
+}
+
+int HuffmanDecode_8(const unsigned char* in, int64_t inLength, char* image, int w, int h, int outer, int inner,
+                    int64_t flatCapacity) {
+  return Decode(in, inLength, image, MakeDecodeTarget(w, h, outer, inner, flatCapacity));
+}
+
+int HuffmanDecode_8(const unsigned char* in, char* image, int w, int h, int outer, int inner) {
+  return HuffmanDecode_8(in, -1, image, w, h, outer, inner, -1);
+}
+
+int64_t HuffmanEncodeBound_32(int64_t n) {
+  // A Huffman code is never longer in total than a fixed-length code of
+  // ceil(log2 m) bits, and m <= n.
+  if (n <= 0) return static_cast<int64_t>(kHeaderSize) + 1;
+  int64_t bitsPerValue = 1;
+  while ((int64_t{1} << bitsPerValue) < n) ++bitsPerValue;
+  return static_cast<int64_t>(kHeaderSize) + 8 * n + (n * bitsPerValue) / 8 + 1;
+}
+
+int64_t HuffmanEncodeBound_8(int64_t n) {
+  return static_cast<int64_t>(kHeaderSize) + 256 * 2 + (n > 0 ? n : 0) + 1;
+}
+
+}  // namespace qor::wavelet

@@ -1,0 +1,254 @@
+// Static range coder of a coded region: 32-bit low and range, cumulative
+// frequencies in units of 1/32768, carries pushed back into the bytes already
+// written, and the scaled counts stored at the head of the stream.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "wavelet/coders/QORCoderCommon.h"
+#include "wavelet/coders/QORCoderStreams.h"
+#include "wavelet/coders/QORRangeScaling.h"
+#include "wavelet/coders/QORWaveletCoders.h"
+
+namespace qor::wavelet {
+namespace {
+
+constexpr size_t kHeaderSize = 14;
+constexpr uint64_t kUnits = 32768;
+constexpr uint32_t kTop = 1u << 24;
+// Past this many distinct values not every entry can own one unit.
+constexpr size_t kMaxEntries = 32768;
+
+// low_i is the previous high bound; high_i = trunc(32768 * sum of c/T).
+void ComputeBounds(const SymbolTable& t, uint32_t total, std::vector<uint32_t>& low, std::vector<uint32_t>& high) {
+  const size_t m = t.size();
+  low.resize(m);
+  high.resize(m);
+  double sum = 0.0;
+  uint32_t prev = 0;
+  for (size_t i = 0; i < m; ++i) {
+    low[i] = prev;
+    sum += static_cast<double>(t[i].count) / static_cast<double>(total);
+    high[i] = static_cast<uint32_t>(sum * 32768.0);
+    prev = high[i];
+  }
+}
+
+class CarryWriter {
+ public:
+  explicit CarryWriter(ByteWriter& out) : out_(out), start_(out.Size()) {}
+  void Put(uint8_t b) { out_.PutByte(b); }
+  // low wrapped: the carry runs back through the bytes already written.
+  void Carry() {
+    unsigned char* d = out_.Data();
+    for (size_t i = out_.Size(); i-- > start_;) {
+      if (d[i] != 0xFF) {
+        ++d[i];
+        return;
+      }
+      d[i] = 0;
+    }
+  }
+
+ private:
+  ByteWriter& out_;
+  size_t start_;
+};
+
+template <class Elem>
+int Encode(const Elem* image, const CodedRegion& region, SymbolTable table, bool byteForm, unsigned char* out,
+           int64_t outCapacity) {
+  const int64_t n = region.Size();
+  if (!EncodableSize(n)) return -1;
+  const size_t m = table.size();
+  if (m > kMaxEntries) return -1;
+
+  std::vector<uint64_t> counts(m);
+  for (size_t i = 0; i < m; ++i) counts[i] = table[i].count;
+  uint64_t total = static_cast<uint64_t>(n);
+  if (!ScaleRangeCounts(counts, total) || total > UINT32_MAX) return -1;
+  for (size_t i = 0; i < m; ++i) table[i].count = static_cast<uint32_t>(counts[i]);
+
+  std::vector<uint32_t> low, high;
+  if (n > 0) {
+    ComputeBounds(table, static_cast<uint32_t>(total), low, high);
+    // An entry without an interval could never be decoded.
+    for (size_t i = 0; i + 1 < m; ++i)
+      if (high[i] <= low[i]) return -1;
+  }
+
+  ByteWriter w(out, LimitFromLength(outCapacity));
+  const EntryWidths widths = ChooseEntryWidths(table);
+  w.PutLE(4, static_cast<uint32_t>(n));
+  w.PutLE(4, static_cast<uint32_t>(m));
+  w.PutLE(4, static_cast<uint32_t>(total));
+  w.PutByte(static_cast<uint8_t>(widths.vb));
+  w.PutByte(static_cast<uint8_t>(widths.fb));
+  WriteEntries(w, table, widths);
+  if (!w.Ok()) return -1;
+
+  CarryWriter bytes(w);
+  uint32_t lo = 0, range = 0xFFFFFFFFu;
+  auto add = [&](uint32_t d) {
+    const uint32_t next = lo + d;
+    if (next < lo) bytes.Carry();
+    lo = next;
+  };
+  if (n > 0) {
+    const ValueIndex index(table, byteForm);
+    const uint32_t last = static_cast<uint32_t>(m - 1);
+    region.ForEach([&](int64_t p) {
+      const uint32_t i = index(ReadValue(image, p));
+      const uint32_t r = range >> 15;
+      const uint32_t d = r * low[i];
+      range = (i == last) ? range - d : r * high[i] - d;
+      add(d);
+      while (range < kTop) {
+        bytes.Put(static_cast<uint8_t>(lo >> 24));
+        lo <<= 8;
+        range <<= 8;
+      }
+    });
+  }
+  if (range > 0x2000000u) {
+    add(0x1000000u);
+    bytes.Put(static_cast<uint8_t>(lo >> 24));
+  } else {
+    add(0x800000u);
+    bytes.Put(static_cast<uint8_t>(lo >> 24));
+    bytes.Put(static_cast<uint8_t>(lo >> 16));
+  }
+  if (!w.Ok() || w.Size() > static_cast<size_t>(INT32_MAX)) return -1;
+  return static_cast<int>(w.Size());
+}
+
+template <class Elem>
+int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeTarget& target) {
+  ByteReader r(in, LimitFromLength(inLength));
+  uint32_t n = 0, m = 0, total = 0, vb = 0, fb = 0;
+  if (!r.ReadLE(4, n) || !r.ReadLE(4, m) || !r.ReadLE(4, total) || !r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return -1;
+  SymbolTable table;
+  if (!ReadEntries(r, m, vb, fb, table)) return -1;
+  if (n > INT32_MAX || !FitsTarget(target, n)) return -1;
+
+  std::vector<uint32_t> low, high;
+  if (n > 0) {
+    if (m == 0 || total == 0) return -1;
+    // The bounds stay within 32768 only when the counts add up to T.
+    uint64_t sum = 0;
+    for (const SymbolRecord& e : table) sum += e.count;
+    if (sum != total) return -1;
+    ComputeBounds(table, total, low, high);
+  }
+
+  // The encoder's flush leaves the last one or two bytes short of the four
+  // the decoder reads ahead; those are read as zero, and no more.
+  uint32_t missing = 0;
+  auto next = [&]() -> uint32_t {
+    uint8_t b = 0;
+    if (!r.ReadByte(b)) ++missing;
+    return b;
+  };
+  uint32_t code = 0;
+  for (int i = 0; i < 4; ++i) code = (code << 8) | next();
+  uint32_t range = 0xFFFFFFFFu;
+
+  CodedRegion::Cursor out(target.region);
+  const uint32_t last = m - 1;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t rr = range >> 15;
+    const uint32_t t = code / rr;
+    const uint32_t i = static_cast<uint32_t>(std::upper_bound(low.begin(), low.end(), t) - low.begin()) - 1;
+    const uint32_t d = rr * low[i];
+    code -= d;
+    range = (i == last) ? range - d : rr * high[i] - d;
+    if (range == 0) return -1;  // only a damaged stream empties the range
+    while (range < kTop) {
+      code = (code << 8) | next();
+      range <<= 8;
+    }
+    if (missing > 3) return -1;  // truncated
+    StoreValue(image, out.Position(), table[i].value);
+    out.Next();
+  }
+  const uint32_t flushBytes = range > 0x2000000u ? 1 : 2;
+  if (missing > 4 - flushBytes) return -1;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+// Rounds that keep the same j are taken together: the counts come out as
+// the one-round rule gives them, without one pass over the table per round.
+bool ScaleRangeCounts(std::vector<uint64_t>& c, uint64_t& total) {
+  const size_t m = c.size();
+  if (m == 0) return true;
+  for (;;) {
+    if (c[0] * kUnits >= total) return true;
+    size_t j = 1;
+    while (j < m && c[j] * kUnits < total + j) ++j;
+    // From j = 32768 on, T grows at least as fast as c_0 * 32768: no end.
+    if (j == m || j >= kUnits) return false;
+    // Round t' (from 0) keeps j while c_0 still fails, every c_i (0 < i < j)
+    // still fails, and c_j still passes.
+    const uint64_t step = kUnits - j;
+    uint64_t rounds = (total - c[0] * kUnits - 1) / step;
+    for (size_t i = 1; i < j; ++i) rounds = std::min(rounds, (total + i - c[i] * kUnits - 1) / step);
+    rounds = std::min(rounds, (c[j] * kUnits - total - j) / j);
+    ++rounds;
+    for (size_t i = 0; i < j; ++i) c[i] += rounds;
+    total += rounds * j;
+  }
+}
+
+int RangeEncode_32(const int* image, int w, int h, unsigned char* out, int64_t outCapacity, int outer, int inner) {
+  const CodedRegion region(w, h, outer, inner);
+  if (!EncodableSize(region.Size())) return -1;
+  return Encode(image, region, GatherSymbols_32(image, region), false, out, outCapacity);
+}
+
+int RangeEncode_32(const int* image, int w, int h, unsigned char* out, int outer, int inner) {
+  return RangeEncode_32(image, w, h, out, -1, outer, inner);
+}
+
+int RangeEncode_8(const char* image, int w, int h, unsigned char* out, int64_t outCapacity, int outer, int inner) {
+  const CodedRegion region(w, h, outer, inner);
+  if (!EncodableSize(region.Size())) return -1;
+  return Encode(image, region, GatherSymbols_8(image, region), true, out, outCapacity);
+}
+
+int RangeEncode_8(const char* image, int w, int h, unsigned char* out, int outer, int inner) {
+  return RangeEncode_8(image, w, h, out, -1, outer, inner);
+}
+
+int RangeDecode_32(const unsigned char* in, int64_t inLength, int* image, int w, int h, int outer, int inner,
+                   int64_t flatCapacity) {
+  return Decode(in, inLength, image, MakeDecodeTarget(w, h, outer, inner, flatCapacity));
+}
+
+int RangeDecode_32(const unsigned char* in, int* image, int w, int h, int outer, int inner) {
+  return RangeDecode_32(in, -1, image, w, h, outer, inner, -1);
+}
+
+int RangeDecode_8(const unsigned char* in, int64_t inLength, char* image, int w, int h, int outer, int inner,
+                  int64_t flatCapacity) {
+  return Decode(in, inLength, image, MakeDecodeTarget(w, h, outer, inner, flatCapacity));
+}
+
+int RangeDecode_8(const unsigned char* in, char* image, int w, int h, int outer, int inner) {
+  return RangeDecode_8(in, -1, image, w, h, outer, inner, -1);
+}
+
+// Every value costs at most two bytes: an entry's interval is at least one
+// unit, so the range never falls below 2^9 before it is renormalised.
+int64_t RangeEncodeBound_32(int64_t n) {
+  n = std::max<int64_t>(n, 0);
+  return static_cast<int64_t>(kHeaderSize) + 8 * std::min<int64_t>(n, kMaxEntries) + 2 * n + 2;
+}
+
+int64_t RangeEncodeBound_8(int64_t n) {
+  n = std::max<int64_t>(n, 0);
+  return static_cast<int64_t>(kHeaderSize) + 256 * 2 + 2 * n + 2;
+}
+
+}  // namespace qor::wavelet
