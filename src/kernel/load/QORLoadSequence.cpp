@@ -9,6 +9,7 @@
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
+#include "kernel/memory/QORZULemoryLoad.h"
 #include "primitives/QORPrimitivesLoad.h"
 
 namespace qor::load {
@@ -30,6 +31,9 @@ constexpr Step kSteps[] = {
     // Kernel.
     {"light session", &qor::kernel::BuildLightSession, nullptr},
     {"memory session", &KernelSteps::InitMemorySession, &KernelSteps::ReleaseMemorySession},
+    // The cell class of classes, then the pools "D666", "GEOM", "PERM",
+    // "TEMP", "TOPO", "G7XP".
+    {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
 
     // Instrumentation: the end of process runs first at unload, before the
     // kernel's own teardown.

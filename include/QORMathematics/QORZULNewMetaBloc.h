@@ -1,0 +1,72 @@
+// Cell classes of the small-block allocator: every class with many instances
+// takes its objects from one of these, and so do the pools' size classes.
+#ifndef QORMathematics_QORZULNewMetaBloc_h
+#define QORMathematics_QORZULNewMetaBloc_h
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "QORMathematics/QORBase.h"
+
+class QORPEVMEM;
+class QORZULemoryPOOL;
+
+// Five words per thread slot: where a slot carves and frees the cells of one
+// size (page strategy) or of one class (block strategy).
+struct QORZULPoolRecord {
+  void* _Current;        // page being carved, or newest block
+  void* _Carve;          // next cell to hand out, null when exhausted
+  void* _Partial;        // partially free pages, or freed cells (block strategy)
+  QORZULPoolRecord* _PendingNext;   // link in the owner's pending list
+  std::atomic<uintptr_t> _CrossFree;  // 0 empty, 1 empty and pending, else top cell
+};
+static_assert(sizeof(QORZULPoolRecord) == 5 * sizeof(void*), "five words per record");
+
+// One byte per thread slot, each in its own line.
+struct QORZULSlotCounter {
+  std::atomic<uint8_t> _Count;
+  char _Pad[63];
+};
+
+class QOR_API QORZULNewMetaBloc {
+ public:
+  enum Kind : uint16_t { Kind_Cell = 1, Kind_ThreadLocal = 2, Kind_TooLargeForPage = 4 };
+
+  uint64_t Born() const;
+  uint64_t Killed() const;
+
+  const char* _Name;
+  uint32_t _CellWords;       // cell size in 8-byte words (a multiple of the alignment)
+  uint32_t _BlockWords;      // cells per block x cell words
+  uint32_t _CellsPerBlock;
+  int32_t _AlignWords;       // at least 1
+  uint16_t _Kind;
+  uint16_t _CellBytes;       // 0 when 65535 or more
+  std::atomic<uint64_t> _KilledBase;
+  std::atomic<uint64_t> _BornBase;
+  std::atomic<QORZULSlotCounter*> _KilledSlots;
+  std::atomic<QORZULSlotCounter*> _BornSlots;
+  uint64_t _Peak;
+  std::atomic<uint64_t> _WordsHeld;
+  QORZULPoolRecord* _Records;     // this class's record of slot 0
+  QORZULemoryPOOL* _Pool;
+  QORZULPoolRecord* _OwnRecords;  // non-page pools only
+  QORZULNewMetaBloc* _Previous;   // previous class of the pool's list
+  uint64_t _RequestBytes;         // the size every request must give
+  uint32_t _Slots;                // thread slots of the pool when made
+  uint32_t _Static;               // 1 for records in static storage
+};
+
+// A new cell class of the pool, or null when no record could be had.
+QOR_API QORZULNewMetaBloc* qorzulinit(size_t cellBytes, size_t alignBytes, int32_t objectsPerBlock,
+                                      const char* name, QORPEVMEM* pool);
+// A cell of the class; `bytes` must be the class's cell size.
+QOR_API void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes);
+// Makes the class in the pool "VISU" on first use, then serves the request.
+QOR_API void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
+                        const char* secondName, QORPEVMEM* pool);
+// Gives a cell back; a null class or cell does nothing.
+QOR_API void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell);
+
+#endif

@@ -1,0 +1,290 @@
+// Cell classes: qorzulinit, qorzulnew, qorzuldel and their counters.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "QORMathematics/QORZULemory.h"
+#include "kernel/memory/QORZULNewInternal.h"
+#include "kernel/memory/QORZULSmallBlock.h"
+#include "kernel/memory/QORZULemoryLinks.h"
+
+namespace qor::memory {
+namespace {
+
+// Static storage for the cell class of classes: made at load, before the pools.
+alignas(QORZULNewMetaBloc) unsigned char g_classOfClassesStorage[sizeof(QORZULNewMetaBloc)];
+bool g_classOfClassesMade = false;
+
+QORZULSlotCounter* MakeSlotCounters(std::atomic<QORZULSlotCounter*>& where, uint32_t slots) {
+  QORZULSlotCounter* c = where.load(std::memory_order_acquire);
+  if (c) return c;
+  void* mem = std::aligned_alloc(64, sizeof(QORZULSlotCounter) * slots);
+  if (!mem) RaiseNoMoreMemory(sizeof(QORZULSlotCounter) * slots, kSrcZULNew, 0);
+  std::memset(mem, 0, sizeof(QORZULSlotCounter) * slots);
+  QORZULSlotCounter* expected = nullptr;
+  if (where.compare_exchange_strong(expected, static_cast<QORZULSlotCounter*>(mem), std::memory_order_acq_rel))
+    return static_cast<QORZULSlotCounter*>(mem);
+  std::free(mem);  // another thread made them first
+  return expected;
+}
+
+// Counts one birth or death on the slot: the base count outside parallel work
+// or under the pool's mutex, else the slot's byte counter, carried every 256.
+void Count(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,
+           const SlotChoice& sc, bool perThread) {
+  if (!perThread || sc.locked || !ParallelActive()) {
+    base.store(base.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return;
+  }
+  QORZULSlotCounter* c = MakeSlotCounters(slots, cls._Slots);
+  std::atomic<uint8_t>& b = c[sc.slot]._Count;
+  uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
+  b.store(v, std::memory_order_relaxed);
+  if (v == 0) base.fetch_add(256, std::memory_order_relaxed);
+}
+
+uint64_t SumSlots(const QORZULNewMetaBloc& cls, const std::atomic<QORZULSlotCounter*>& slots) {
+  const QORZULSlotCounter* c = slots.load(std::memory_order_acquire);
+  uint64_t n = 0;
+  if (c)
+    for (uint32_t i = 0; i < cls._Slots; ++i) n += c[i]._Count.load(std::memory_order_relaxed);
+  return n;
+}
+
+void* PoolsDisabledNew(size_t bytes) {
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) {
+    HookNew(nullptr);
+    RaiseNoMoreMemory(bytes, kSrcZULNew, 0);
+  }
+  return p;
+}
+
+struct Guard {
+  std::mutex* m = nullptr;
+  ~Guard() {
+    if (m) m->unlock();
+  }
+};
+
+}  // namespace
+
+QORZULNewMetaBloc& ClassOfClasses() { return *reinterpret_cast<QORZULNewMetaBloc*>(g_classOfClassesStorage); }
+
+void MakeClassOfClasses() {
+  if (g_classOfClassesMade) return;
+  auto* c = new (g_classOfClassesStorage) QORZULNewMetaBloc();
+  // Its pool is "PERM", which is not built yet: the records are attached when
+  // "PERM" is.
+  std::memset(static_cast<void*>(c), 0, sizeof(*c));
+  c->_Name = "QORZULNewMetaBloc";
+  c->_Static = 1;
+  g_classOfClassesMade = true;
+}
+
+SlotChoice ChooseSlot(const QORZULemoryPOOL& pool) {
+  if (!ParallelActive()) return {0, false};
+  if (pool.HasPerThreadLists()) {
+    uint32_t idx = ThreadIndex();
+    if (idx < pool.Slots()) return {idx, false};
+  }
+  return {0, true};
+}
+
+void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int32_t objectsPerBlock,
+               const char* name, QORZULemoryPOOL* pool) {
+  std::memset(static_cast<void*>(&cls), 0, sizeof(cls));
+  const int32_t strategy = pool->GetStrategy();
+  int32_t alignWords = std::max<int32_t>(1, (int32_t)(alignBytes / 8));
+  uint64_t words = (cellBytes + 7) / 8;
+  if (words == 0) words = 1;
+  // Carving from a page keeps a cell aligned only when its size is a multiple
+  // of the alignment.
+  words = (words + alignWords - 1) / alignWords * alignWords;
+  if (strategy == QORPEVMEM::Strategy_Block && words < 2) words = 2;  // freed cells link through word 2
+  cls._Name = name;
+  cls._CellWords = (uint32_t)std::min<uint64_t>(words, UINT32_MAX);
+  cls._AlignWords = alignWords;
+  cls._RequestBytes = cellBytes;
+  cls._CellBytes = cellBytes >= 65535 ? 0 : (uint16_t)cellBytes;
+  cls._Kind = QORZULNewMetaBloc::Kind_Cell;
+  cls._Pool = pool;
+  cls._Slots = pool->Slots();
+  if (strategy == QORPEVMEM::Strategy_Page) {
+    if (words > kPageWords) {
+      cls._Kind = QORZULNewMetaBloc::Kind_TooLargeForPage;
+      cls._CellsPerBlock = 1;
+      cls._BlockWords = cls._CellWords;
+    } else {
+      cls._CellsPerBlock = kPageWords / (uint32_t)words;
+      cls._BlockWords = cls._CellsPerBlock * (uint32_t)words;
+      cls._Records = pool->PageRecords((uint32_t)words);
+    }
+  } else {
+    uint32_t n = strategy == QORPEVMEM::Strategy_Block ? (uint32_t)std::max(1, objectsPerBlock) : 1;
+    if (SessionFlag(kFlagGuardWords)) n = 1;
+    cls._CellsPerBlock = n;
+    cls._BlockWords = n * cls._CellWords;
+    cls._OwnRecords = static_cast<QORZULPoolRecord*>(std::calloc(pool->Slots(), sizeof(QORZULPoolRecord)));
+    if (!cls._OwnRecords) RaiseNoMoreMemory(pool->Slots() * sizeof(QORZULPoolRecord), kSrcZULNew, 0);
+    cls._Records = cls._OwnRecords;
+  }
+  QORZULNewMetaBloc* head = pool->_Classes.load(std::memory_order_relaxed);
+  do {
+    cls._Previous = head;
+  } while (!pool->_Classes.compare_exchange_weak(head, &cls, std::memory_order_acq_rel));
+}
+
+void FiniClass(QORZULNewMetaBloc& cls) {
+  std::free(cls._OwnRecords);
+  cls._OwnRecords = nullptr;
+  std::free(cls._KilledSlots.exchange(nullptr));
+  std::free(cls._BornSlots.exchange(nullptr));
+}
+
+void FoldCounters(QORZULNewMetaBloc& cls) {
+  uint64_t born = cls.Born(), killed = cls.Killed();
+  cls._Peak = std::max(cls._Peak, born - killed);
+  if (QORZULSlotCounter* c = cls._BornSlots.load(std::memory_order_acquire))
+    for (uint32_t i = 0; i < cls._Slots; ++i) c[i]._Count.store(0, std::memory_order_relaxed);
+  if (QORZULSlotCounter* c = cls._KilledSlots.load(std::memory_order_acquire))
+    for (uint32_t i = 0; i < cls._Slots; ++i) c[i]._Count.store(0, std::memory_order_relaxed);
+  cls._BornBase.store(born, std::memory_order_relaxed);
+  cls._KilledBase.store(killed, std::memory_order_relaxed);
+}
+
+}  // namespace qor::memory
+
+using namespace qor::memory;
+
+uint64_t QORZULNewMetaBloc::Born() const {
+  return _BornBase.load(std::memory_order_relaxed) + SumSlots(*this, _BornSlots);
+}
+uint64_t QORZULNewMetaBloc::Killed() const {
+  return _KilledBase.load(std::memory_order_relaxed) + SumSlots(*this, _KilledSlots);
+}
+
+QORZULNewMetaBloc* qorzulinit(size_t cellBytes, size_t alignBytes, int32_t objectsPerBlock, const char* name,
+                              QORPEVMEM* pool) {
+  auto* p = static_cast<QORZULemoryPOOL*>(pool);
+  if (!p) RaiseNullPointer(kSrcZULNew, 0);
+  void* mem = qorzulnew(&ClassOfClasses(), sizeof(QORZULNewMetaBloc));
+  if (!mem) return nullptr;
+  auto* cls = new (mem) QORZULNewMetaBloc();
+  const char* kept = nullptr;
+  if (name && SessionFlag(kFlagStatistics) && qorzulPoolPERM) {
+    size_t len = std::strlen(name) + 1;
+    if (char* copy = static_cast<char*>(QORPEVMEM::NewArray(qorzulPoolPERM, len))) {
+      std::memcpy(copy, name, len);
+      kept = copy;
+    }
+  }
+  InitClass(*cls, cellBytes, alignBytes, objectsPerBlock, kept, p);
+  return cls;
+}
+
+void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
+  if (!cls) RaiseNullPointer(kSrcZULNew, 0);
+  QORZULemoryPOOL& pool = *cls->_Pool;
+  const SlotChoice sc = ChooseSlot(pool);
+  Guard guard;
+  if (sc.locked) {
+    pool._Mutex.lock();
+    guard.m = &pool._Mutex;
+  }
+  // A refused request is not counted as a birth, or it would show as a leak.
+  if (cls->_Kind == QORZULNewMetaBloc::Kind_Cell && bytes != cls->_RequestBytes &&
+      !SessionFlag(kFlagPoolsDisabled))
+    RaiseNullPointer(kSrcZULNew, 0);
+  Count(*cls, cls->_BornBase, cls->_BornSlots, sc, pool.HasPerThreadLists());
+  if (SessionFlag(kFlagPoolsDisabled)) return PoolsDisabledNew(bytes);
+  if (cls->_Kind != QORZULNewMetaBloc::Kind_Cell) {
+    void* p = pool.BadSizeAllocate(*cls, bytes);
+    if (!p) HookNew(nullptr);
+    return p;
+  }
+  QORZULPoolRecord& rec = cls->_Records[sc.slot];
+  void* cell;
+  switch (pool.GetStrategy()) {
+    case QORPEVMEM::Strategy_Page:
+      cell = PageCellNew(*cls, rec, sc.slot);
+      break;
+    case QORPEVMEM::Strategy_Block:
+      cell = BlockCellNew(*cls, rec);
+      break;
+    default:
+      cell = QORPEVMEM::allocate(*cls);
+      break;
+  }
+  if (!cell) HookNew(nullptr);
+  return cell;
+}
+
+void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
+                const char* secondName, QORPEVMEM* pool) {
+  (void)secondName;
+  (void)pool;
+  QORZULemoryPOOL* visu = VisuPool();
+  if (!cls) cls = qorzulinit(bytes, 8, objectsPerBlock, name, visu);
+  return qorzulnew(cls, bytes);
+}
+
+void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
+  if (!cls || !cell) return;
+  QORZULemoryPOOL& pool = *cls->_Pool;
+  const SlotChoice sc = ChooseSlot(pool);
+  Guard guard;
+  if (sc.locked) {
+    pool._Mutex.lock();
+    guard.m = &pool._Mutex;
+  }
+  Count(*cls, cls->_KilledBase, cls->_KilledSlots, sc, pool.HasPerThreadLists());
+  if (SessionFlag(kFlagPoolsDisabled)) {
+    std::free(cell);
+    return;
+  }
+  if (cls->_Kind != QORZULNewMetaBloc::Kind_Cell) {
+    pool.BadSizeRelease(*cls, cell);
+    return;
+  }
+  switch (pool.GetStrategy()) {
+    case QORPEVMEM::Strategy_Page:
+      *static_cast<uint32_t*>(cell) = kFreedMarker;
+      PageCellDel(*cls, cell, sc.slot);
+      break;
+    case QORPEVMEM::Strategy_Block:
+      *static_cast<uint32_t*>(cell) = kFreedMarker;
+      BlockCellDel(*cls, cls->_Records[sc.slot], cell);
+      break;
+    default:
+      *static_cast<uint32_t*>(cell) = kFreedMarker;
+      QORPEVMEM::desallocate(*cls, cell);
+      break;
+  }
+}
+
+// Wrong-size and oversized cells.
+void* QORZULemoryPOOL::BadSizeAllocate(QORZULNewMetaBloc& cls, size_t bytes) {
+  if (cls._Kind == 65535) return nullptr;
+  if (cls._Kind == QORZULNewMetaBloc::Kind_ThreadLocal && bytes != cls._RequestBytes) {
+    HookBadNew();
+    return QORZULemBook(bytes, 'm');
+  }
+  // A cell too large for a page comes from the C heap whatever its size field
+  // says: a null here would reach a constructor.
+  if (cls._Kind == 3 || cls._Kind == QORZULNewMetaBloc::Kind_TooLargeForPage) {
+    if (bytes != cls._RequestBytes) RaiseNullPointer(kSrcZULNew, 0);
+    if (cls._CellBytes == 0) HookBadNew();
+    return QORZULemBook(bytes, 'm');
+  }
+  return nullptr;
+}
+
+void QORZULemoryPOOL::BadSizeRelease(QORZULNewMetaBloc& cls, void* block) {
+  if (cls._Kind == 3 || cls._Kind == QORZULNewMetaBloc::Kind_TooLargeForPage) {
+    if (cls._CellBytes == 0) HookBadNew();
+    QORZULemClear(block, 'm');
+  }
+}

@@ -1,0 +1,76 @@
+// The links of the allocators to the memory session, the light session, the
+// throw path and the hooks. Least bodies, until their owners land: the thread
+// index and the parallel flag (the caller is slot 0, no parallel work), and
+// the hooks qorcxnew and qorcxbadnew (places for a breakpoint).
+#include "kernel/memory/QORZULemoryLinks.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "QORMathematics/QORError.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULError.h"
+#include "QORMathematics/QORZUL_LightSession.h"
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/memory/QORZULNoMoreMemoryError.h"
+#include "kernel/memory/QORZULemoryTesting.h"
+
+namespace qor::memory {
+namespace {
+
+QORZULemoryPOOL_Session& Session() { return QORZULemoryPOOL_Session::GetMutableGlobalSession(); }
+
+std::atomic<bool> g_parallelActive{false};
+thread_local uint32_t t_threadIndex = 0;
+
+}  // namespace
+
+uint32_t SessionFlags() { return __atomic_load_n(&Session()._Flags, __ATOMIC_RELAXED); }
+char SessionDefaultRawProvider() { return Session()._DefaultRawProvider; }
+char SessionDefaultPoolProvider() { return Session()._DefaultPoolProvider; }
+int32_t SessionDefaultStrategy() { return Session()._DefaultStrategy; }
+uint64_t SessionChunkSize() { return Session()._ChunkSize; }
+QORZULemoryPOOL*& SessionPoolList() { return Session()._Pools; }
+
+RawState& Raw() {
+  static std::mutex providers;
+  static RawState s{Session()._RawOutstanding, Session()._RawBooked,      Session()._RawBookedBytes,
+                    Session()._MeasuredBooked, Session()._MeasuredCleared, Session()._RawSizeHistogram,
+                    Session()._PrivateHeap,    Session()._SystemPool,      providers};
+  return s;
+}
+
+bool DevelopmentStage() { return QORZUL_LightSession::Get()._DevelopmentStage != 0; }
+void HarnessExit(int code, bool throwError) { QORZULExitForJQT(code, throwError ? 1 : 0); }
+
+bool ParallelActive() { return g_parallelActive.load(std::memory_order_relaxed); }
+uint32_t ThreadIndex() { return t_threadIndex; }
+uint32_t ThreadMax() {
+  static const uint32_t n = std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 62);
+  return n;
+}
+
+void RaiseNoMoreMemory(uint64_t bytes, const char* source, int line) {
+  QORZULThrowFunction(QORZULNoMoreMemoryError(bytes), nullptr, 0)->Throw(source, line);
+}
+
+void RaiseNullPointer(const char* source, int line) {
+  (void)source;
+  (void)line;
+  QORZULnull();
+}
+
+void ReportMemKO() { QORSysLogAbend("Corrupted Memory detected when running some commun algorithms."); }
+
+void HookNew(void*) {}
+void HookBadNew() {}
+void HookError() { qorzulerror(); }
+
+namespace testing {
+uint32_t SetSessionFlags(uint32_t flags) { return __atomic_exchange_n(&Session()._Flags, flags, __ATOMIC_RELAXED); }
+void SetSessionStrategy(int32_t strategy) { Session()._DefaultStrategy = strategy; }
+void SetParallelActive(bool on) { g_parallelActive.store(on, std::memory_order_relaxed); }
+void SetThreadIndex(uint32_t index) { t_threadIndex = index; }
+}  // namespace testing
+
+}  // namespace qor::memory

@@ -1,0 +1,89 @@
+// What the allocators need from the rest of the kernel: the memory session's
+// flags and defaults, the thread slot of the caller, the error raisers and the
+// debug hooks. Each is reached through one function here.
+#ifndef QOR_kernel_memory_QORZULemoryLinks_h
+#define QOR_kernel_memory_QORZULemoryLinks_h
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class QORZULemoryPOOL;
+namespace zul::os {
+class PrivateHeap;
+}
+
+namespace qor::memory {
+
+// Flags of the memory session.
+enum : uint32_t {
+  kFlagMode = 0x3,
+  kFlagStatistics = 0x8,
+  kFlagGuardWords = 0x10,
+  kFlagHarnessLog = 0x20,
+  kFlagMemoryChecker = 0x40,
+  kFlagExitDone = 0x100,
+  kFlagHeaderMode = 0x800,
+  kFlagSizeAccounting = 0x2000,
+  kFlagPoolsDisabled = 0x10000,
+  kFlagCallCount = 0x20000,
+  kFlagCallCountTagged = 0x40000,
+  kFlagPoolTrace = 0x80000,
+  kFlagBadSizeExit = 0x100000,
+};
+
+uint32_t SessionFlags();
+inline bool SessionFlag(uint32_t f) { return (SessionFlags() & f) != 0; }
+char SessionDefaultRawProvider();
+char SessionDefaultPoolProvider();
+int32_t SessionDefaultStrategy();
+uint64_t SessionChunkSize();
+// Head of the process's pool list.
+QORZULemoryPOOL*& SessionPoolList();
+
+// Raw-allocation counters and the providers' shared handles, in the session.
+struct RawState {
+  std::atomic<uint64_t>& outstanding;
+  std::atomic<uint64_t>& booked;
+  std::atomic<uint64_t>& bookedBytes;
+  std::atomic<uint64_t>& measuredBooked;
+  std::atomic<uint64_t>& measuredCleared;
+  std::atomic<uint32_t>* histogram;  // 17 buckets
+  void*& heap;
+  void*& systemPool;
+  // Serialises creation and destruction of the private heap and system pool
+  // with the bookings that use them.
+  std::mutex& providers;
+};
+RawState& Raw();
+
+// Development stage of the light session.
+bool DevelopmentStage();
+// Ends the test under the test driver; does nothing elsewhere.
+void HarnessExit(int code, bool throwError);
+
+// Parallel work and the caller's thread index.
+bool ParallelActive();
+uint32_t ThreadIndex();
+uint32_t ThreadMax();
+
+// Raisers: out-of-memory for a byte count, and the null-pointer error.
+[[noreturn]] void RaiseNoMoreMemory(uint64_t bytes, const char* source, int line);
+[[noreturn]] void RaiseNullPointer(const char* source, int line);
+// A damaged allocator record or header word: the memory check's report.
+void ReportMemKO();
+
+// Debug hooks of the allocators.
+void HookNew(void* p);
+void HookBadNew();
+void HookError();
+
+constexpr const char* kSrcZULemory = "Mathematics\\QORZULKernel.m\\src\\QORZULemory";
+constexpr const char* kSrcZULemoryPOOL = "Mathematics\\QORZULKernel.m\\src\\QORZULemoryPOOL";
+constexpr const char* kSrcPEVMEM = "Mathematics\\QORZULKernel.m\\src\\QORPEVMEM";
+constexpr const char* kSrcPageAllocator = "Mathematics\\QORZULKernel.m\\src\\QORZULPageAllocator";
+constexpr const char* kSrcZULNew = "Mathematics\\QORZULKernel.m\\src\\QORZULNew";
+
+}  // namespace qor::memory
+
+#endif
