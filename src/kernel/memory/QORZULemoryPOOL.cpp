@@ -10,6 +10,7 @@
 #include <new>
 
 #include "QORMathematics/QORZULemory.h"
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageAllocator.h"
 #include "kernel/memory/QORZULemoryLinks.h"
@@ -511,3 +512,5 @@ uint64_t CurrentNbBookOfArrayPool() {
 }
 
 }  // namespace qor::memory
+
+uint64_t QORZULemoryPOOL_Session::GetCurrentNbBookOfArrayPool() { return qor::memory::CurrentNbBookOfArrayPool(); }

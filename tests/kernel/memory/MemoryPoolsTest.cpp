@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryTestSupport.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULemory.h"
 #include "kernel/memory/QORZULNewInternal.h"
@@ -126,7 +127,7 @@ TEST_P(StrategyPool, CellsAreCarvedFreedAndReused) {
   } else {
     cells[3] = qorzulnew(cls, 24);
   }
-  EXPECT_THROW(qorzulnew(cls, 16), std::logic_error);
+  EXPECT_TRUE(qormemtest::RaisesNullPointer([&] { qorzulnew(cls, 16); }));
   EXPECT_EQ(cls->Born() - cls->Killed(), 12u);
   if (GetParam() == QORPEVMEM::Strategy_Synchronous) {
     for (void* c : cells) qorzuldel(cls, c);
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(BlockAndSynchronous, StrategyPool,
 
 TEST(MemoryPools, PageStrategyPoolRefusesBlockAllocation) {
   QORZULNewMetaBloc* cls = qorzulPoolTEMP->SizeClass(2);
-  EXPECT_THROW(QORPEVMEM::allocate(*cls), std::logic_error);
+  EXPECT_TRUE(qormemtest::RaisesNullPointer([&] { QORPEVMEM::allocate(*cls); }));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "MemoryTestSupport.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULemory.h"
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULemoryLinks.h"
 #include "kernel/memory/QORZULemoryTesting.h"
@@ -141,10 +143,10 @@ TEST(RawAllocation, ExtendCopiesTheSmallerSize) {
 
 TEST(RawAllocation, UnknownProviderAndHugeSizesRaise) {
   testing::internal::CaptureStdout();
-  EXPECT_THROW(QORZULemBook(10, 'q'), std::bad_alloc);
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULemBook(10, 'q'); }));
   EXPECT_NE(testing::internal::GetCapturedStdout().find("<* QORZULemBook Unknown Provider "), std::string::npos);
-  EXPECT_THROW(QORZULemBook(SIZE_MAX, 'x'), std::bad_alloc);
-  EXPECT_THROW(QORZULemBook(SIZE_MAX - 3, 'm'), std::bad_alloc);
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULemBook(SIZE_MAX, 'x'); }));
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULemBook(SIZE_MAX - 3, 'm'); }));
 }
 
 // A header word that this allocator did not write is reported, never followed.
@@ -159,9 +161,9 @@ TEST(RawAllocation, BadHeaderWordIsReportedNotFollowed) {
     alignas(16) unsigned char buf[64] = {};
     std::memcpy(buf, &word, 8);
     const Counters before = Counters::Now();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     QORZULemClear(buf + 8, 'x');
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Corrupted Memory"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Corrupted Memory"), std::string::npos);
     EXPECT_EQ(Counters::Now().outstanding, before.outstanding);
   }
 }
@@ -221,10 +223,10 @@ TEST(TypedArrays, ResizeStaysInItsClassOrMoves) {
 }
 
 TEST(TypedArrays, CountsThatOverflowRaise) {
-  EXPECT_THROW(QORZULArrayDoubleNew(uint64_t(1) << 61), std::bad_alloc);
-  EXPECT_THROW(QORZULArrayFloatNew(SIZE_MAX / 2), std::bad_alloc);
-  EXPECT_THROW(QORZULArrayDoubleShortNew(SIZE_MAX / 9, nullptr), std::bad_alloc);
-  EXPECT_THROW(QORZULArrayUPtrsUCharNew(SIZE_MAX / 8), std::bad_alloc);
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULArrayDoubleNew(uint64_t(1) << 61); }));
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULArrayFloatNew(SIZE_MAX / 2); }));
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULArrayDoubleShortNew(SIZE_MAX / 9, nullptr); }));
+  EXPECT_TRUE(qormemtest::RaisesNoMoreMemory([&] { QORZULArrayUPtrsUCharNew(SIZE_MAX / 8); }));
 }
 
 TEST(TypedArrays, SplitFamiliesKeepTheirSecondPart) {
@@ -274,24 +276,24 @@ TEST(PackedArrays, DuplicateAndDelete) {
   delete_QORZULPackedArrayOfPointers(empty);
   EXPECT_EQ(c0->Born() - c0->Killed(), live);
 
-  EXPECT_ANY_THROW(new_QORZULPackedArrayOfPointers(-1));
-  EXPECT_ANY_THROW(duplicate_QORZULPackedArrayOfPointers(nullptr));
+  EXPECT_TRUE(qormemtest::RaisesNullPointer([&] { new_QORZULPackedArrayOfPointers(-1); }));
+  EXPECT_TRUE(qormemtest::RaisesNullPointer([&] { duplicate_QORZULPackedArrayOfPointers(nullptr); }));
 }
 
 // Every block booked and cleared: the counters are back where they were.
 TEST(RawAllocation, ReleasingEverythingLeavesCountersAtZero) {
   const Counters before = Counters::Now();
-  const uint64_t cells = qor::memory::CurrentNbBookOfArrayPool();
+  const uint64_t cells = QORZULemoryPOOL_Session::GetCurrentNbBookOfArrayPool();
   std::vector<std::pair<void*, char>> blocks;
   const char letters[] = {'x', 'm', 'n', 'h', 's', 'a'};
   for (int i = 0; i < 600; ++i) {
     const char l = letters[i % 6];
     blocks.emplace_back(QORZULemBook(1 + (i * 37) % 3000, l), l);
   }
-  EXPECT_GT(qor::memory::CurrentNbBookOfArrayPool(), cells);
+  EXPECT_GT(QORZULemoryPOOL_Session::GetCurrentNbBookOfArrayPool(), cells);
   for (auto& [p, l] : blocks) QORZULemClear(p, l);
   EXPECT_EQ(Counters::Now().outstanding, before.outstanding);
-  EXPECT_EQ(qor::memory::CurrentNbBookOfArrayPool(), cells);
+  EXPECT_EQ(QORZULemoryPOOL_Session::GetCurrentNbBookOfArrayPool(), cells);
 }
 
 }  // namespace

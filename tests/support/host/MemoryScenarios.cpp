@@ -5,8 +5,10 @@
 #include <new>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORError.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULemory.h"
+#include "kernel/memory/QORZULNoMoreMemoryError.h"
 
 // Exit 0 when every check holds, else the number of the failed check.
 QOR_HOST_SCENARIO(memory_pools_disabled) {
@@ -23,7 +25,8 @@ QOR_HOST_SCENARIO(memory_pools_disabled) {
     void* huge = QORZULemBook(size_t(1) << 62, 'm');
     std::printf("returned %p\n", huge);
     return 3;
-  } catch (const std::bad_alloc&) {
+  } catch (const QORError::ThrowSmartPtr& e) {
+    if (!QORZULIsANoMoreMemoryError(e.Get())) return 5;
   }
   uint64_t outstanding = 1;
   QORPEVMEMStats_GetQORZULemBook(&outstanding, nullptr, nullptr, nullptr, nullptr);
