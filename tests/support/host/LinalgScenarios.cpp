@@ -1,0 +1,38 @@
+// Scenarios of the dense linear algebra: what is fixed once per process.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "HostScenario.h"
+#include "QORMathematics/QORMathPoolThread.h"
+#include "linalg/pool/QORPoolSystem.h"
+
+namespace {
+
+int g_failAt = 0;
+int g_calls = 0;
+
+int FailingCreate(pthread_t* t, const pthread_attr_t* a, void* (*fn)(void*), void* arg) {
+  return ++g_calls == g_failAt ? EAGAIN : pthread_create(t, a, fn, arg);
+}
+
+void CountRange(void* counter, int64_t, int64_t b, int64_t e) {
+  __atomic_fetch_add(static_cast<int64_t*>(counter), e - b, __ATOMIC_SEQ_CST);
+}
+
+}  // namespace
+
+// Fails the args[0]-th thread creation of the pool, then dispatches.
+QOR_HOST_SCENARIO(linalg_pool_failing_threads) {
+  g_failAt = args.empty() ? 0 : std::atoi(args[0].c_str());
+  qor::linalg::pool::g_createThread = &FailingCreate;
+  QORMathPoolThread* pool = QORMathPoolThread::Get();
+  int64_t done = 0;
+  pool->SetStobAlgo(&done, &CountRange);
+  pool->RedOrange();
+  pool->QwordDispatcher(1000);
+  pool->ReturnToRed();
+  pool->QwordDispatcher(1000);
+  std::printf("threads %d\n", pool->GetMaxThreads());
+  return done == 2000 ? 0 : 1;
+}
