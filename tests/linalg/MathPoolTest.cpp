@@ -86,18 +86,23 @@ TEST_F(MathPool, SizedFromTheEnvironmentAndMadeOnce) {
 }
 
 TEST_F(MathPool, EveryIndexIsHandedOutOnceWithUniqueThreadIndexes) {
-  using Dispatcher = int64_t (QORMathPoolThread::*)(int64_t);
-  const std::pair<Dispatcher, int64_t> dispatchers[] = {{&QORMathPoolThread::ByteDispatcher, 16},
-                                                        {&QORMathPoolThread::WordDispatcher, 8},
-                                                        {&QORMathPoolThread::DwordDispatcher, 4},
-                                                        {&QORMathPoolThread::QwordDispatcher, 2},
-                                                        {&QORMathPoolThread::OwordDispatcher, 1}};
+  auto dispatchWith = [this](int64_t granule, int64_t n) {
+    switch (granule) {
+      case 16: return pool_->ByteDispatcher(n);
+      case 8: return pool_->WordDispatcher(n);
+      case 4: return pool_->DwordDispatcher(n);
+      case 2: return pool_->QwordDispatcher(n);
+      default: return pool_->OwordDispatcher(n);
+    }
+  };
+  static const int64_t kGranules[5] = {16, 8, 4, 2, 1};
   const int64_t T = pool_->GetMaxThreads();
-  for (auto [dispatch, granule] : dispatchers)
+  for (int k = 0; k < 5; ++k)
     for (int64_t n : {0, 1, 2, 3, 7, 10, 40, 100, 1001, 4096}) {
+      const int64_t granule = kGranules[k];
       Recorder rec;
       pool_->SetStobAlgo(&rec, &Recorder::Range);
-      const int64_t result = (pool_->*dispatch)(n);
+      const int64_t result = dispatchWith(granule, n);
       EXPECT_EQ(result, T == 1 ? 1 : 0);
       std::vector<Call> calls = rec.Sorted();
       if (T == 1) {
@@ -209,10 +214,7 @@ struct Task : QORBaseComputation {
 
 TEST_F(MathPool, LaunchSessionsRunEveryTaskOnceOnCopies) {
   const int64_t T = pool_->GetMaxThreads();
-  for (auto launch : {static_cast<int64_t (QORMathPoolThread::*)(QORBaseComputation*, uint64_t, QORPoolLaunchMethod)>(
-                          &QORMathPoolThread::Launcher),
-                      static_cast<int64_t (QORMathPoolThread::*)(QORBaseComputation*, uint64_t, QORPoolLaunchMethod)>(
-                          &QORMathPoolThread::VarLauncher)}) {
+  for (bool variable : {false, true}) {
     // Also under a restricted thread count: the free stack holds every worker.
     for (int64_t log : {int64_t(10), int64_t(0)}) {
       pool_->SetLogThreads(log);
@@ -224,7 +226,8 @@ TEST_F(MathPool, LaunchSessionsRunEveryTaskOnceOnCopies) {
       task.seen = seen;
       for (int i = 0; i < kTasks; ++i) {
         task.id = i;  // reused at once: the pool works on its copy
-        const int64_t r = (pool_->*launch)(&task, sizeof task, static_cast<QORPoolLaunchMethod>(&Task::Run));
+        const auto run = static_cast<QORPoolLaunchMethod>(&Task::Run);
+        const int64_t r = variable ? pool_->VarLauncher(&task, sizeof task, run) : pool_->Launcher(&task, sizeof task, run);
         EXPECT_EQ(r, T == 1 ? 1 : 0);
       }
       pool_->Barrier();
