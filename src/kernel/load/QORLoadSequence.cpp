@@ -10,6 +10,7 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
+#include "kernel/parallel/QORZULThreadRecords.h"
 #include "primitives/QORPrimitivesLoad.h"
 
 namespace qor::load {
@@ -29,8 +30,12 @@ constexpr Step kSteps[] = {
     // the load hook.
 
     // Kernel.
+    {"thread records", &zul::BuildThreadRecords, &zul::DestroyThreadRecords},
     {"light session", &qor::kernel::BuildLightSession, nullptr},
-    {"memory session", &KernelSteps::InitMemorySession, &KernelSteps::ReleaseMemorySession},
+    {"memory session release", &NoInit, &KernelSteps::ReleaseMemorySession},
+    {"memory session", &KernelSteps::InitMemorySession, nullptr},
+    // Pools size their per-thread records by it.
+    {"thread maximum", &zul::SetThreadMaximum, nullptr},
     // The cell class of classes, then the pools "D666", "GEOM", "PERM",
     // "TEMP", "TOPO", "G7XP".
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
