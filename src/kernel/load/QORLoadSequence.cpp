@@ -11,6 +11,7 @@
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
+#include "platform/hostsys/QORSysProcess.h"
 #include "primitives/QORPrimitivesLoad.h"
 
 namespace qor::load {
@@ -46,6 +47,10 @@ constexpr Step kSteps[] = {
 
     // Primitives, sets, similarity.
     {"primitives", &qor::prim::LoadStep, nullptr},
+
+    // Platform: its fini runs first at unload, so that a final exit asked
+    // from there on ends the process without running exit handlers again.
+    {"process exiting", &NoInit, &qor::hostsys::MarkProcessExiting},
 };
 
 std::atomic<int> g_state{0};  // 0 loading, 1 loaded, 2 unloading

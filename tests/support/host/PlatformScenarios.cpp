@@ -19,3 +19,40 @@ QOR_HOST_SCENARIO(late_bind) {
   std::printf("answer %d\n", reinterpret_cast<int (*)()>(h->address)());
   return 0;
 }
+
+#include <cstdlib>
+
+#include "platform/hostsys/QORSysProcess.h"
+
+namespace {
+void ExitAgainFromHandler() {
+  int code = -1;
+  HRESULT hr = QORGetExitCode(&code);
+  std::printf("handler, pending %d %d\n", hr, code);
+  QORExit(7);  // inside exit(): must end with _exit, not exit()
+}
+void SayHandlerRan() { std::printf("handler ran\n"); }
+}  // namespace
+
+// QORExit(3), whose exit handler asks QORExit(7): the process ends with 7 and
+// nothing written before is lost.
+QOR_HOST_SCENARIO(exit_inside_exit) {
+  std::atexit(ExitAgainFromHandler);
+  int code = -1;
+  std::printf("before, pending %d\n", QORGetExitCode(&code));  // stays buffered
+  QORExit(3);
+}
+
+// A plain QORExit runs the exit handlers.
+QOR_HOST_SCENARIO(exit_plain) {
+  std::atexit(SayHandlerRan);
+  QORExit(5);
+}
+
+// Once the process is marked exiting, QORExit flushes and skips the handlers.
+QOR_HOST_SCENARIO(exit_when_exiting) {
+  std::atexit(SayHandlerRan);
+  std::printf("before\n");
+  qor::hostsys::MarkProcessExiting();
+  QORExit(4);
+}
