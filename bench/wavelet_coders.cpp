@@ -1,0 +1,203 @@
+// Entropy coders of the wavelet compression beside zlib (deflate level 6 and
+// Huffman-only) and zstd (level 3) on the same bytes: 1 MiB of quantised
+// wavelet-like coefficients (mostly zeros, two-sided geometric tails) and the
+// same values as 32-bit words. Rates count input bytes; "ratio" is input
+// size over stream size.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+#ifdef QOR_HAVE_ZSTD
+#include <zstd.h>
+#endif
+
+#include "wavelet/coders/QORWaveletCoders.h"
+
+namespace qw = qor::wavelet;
+
+namespace {
+
+constexpr int kSide = 1024;  // 1024 x 1024 values
+
+const std::vector<int>& Words() {
+  static const std::vector<int> v = [] {
+    std::vector<int> r(static_cast<size_t>(kSide) * kSide);
+    std::mt19937 rng(42);
+    std::geometric_distribution<int> tail(0.35);
+    std::bernoulli_distribution zero(0.6), sign(0.5);
+    for (int& x : r) x = zero(rng) ? 0 : (1 + tail(rng)) * (sign(rng) ? 1 : -1);
+    return r;
+  }();
+  return v;
+}
+
+const std::vector<char>& Bytes() {
+  static const std::vector<char> b(Words().begin(), Words().end());
+  return b;
+}
+
+void Report(benchmark::State& state, size_t inBytes, size_t outBytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(inBytes));
+  state.counters["ratio"] = static_cast<double>(inBytes) / static_cast<double>(outBytes);
+}
+
+// Our coders: encode or decode the whole array as one flat region.
+template <bool kDecode>
+void Huffman8(benchmark::State& state) {
+  const auto& in = Bytes();
+  const int n = static_cast<int>(in.size());
+  std::vector<unsigned char> s(static_cast<size_t>(qw::HuffmanEncodeBound_8(n)));
+  const int len = qw::HuffmanEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
+  std::vector<char> out(in.size());
+  for (auto _ : state) {
+    if (kDecode)
+      benchmark::DoNotOptimize(qw::HuffmanDecode_8(s.data(), len, out.data(), 0, 0, 0, -1, n));
+    else
+      benchmark::DoNotOptimize(qw::HuffmanEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
+  }
+  Report(state, in.size(), static_cast<size_t>(len));
+}
+
+template <bool kDecode>
+void Range8(benchmark::State& state) {
+  const auto& in = Bytes();
+  const int n = static_cast<int>(in.size());
+  std::vector<unsigned char> s(static_cast<size_t>(qw::RangeEncodeBound_8(n)));
+  const int len = qw::RangeEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
+  std::vector<char> out(in.size());
+  for (auto _ : state) {
+    if (kDecode)
+      benchmark::DoNotOptimize(qw::RangeDecode_8(s.data(), len, out.data(), 0, 0, 0, -1, n));
+    else
+      benchmark::DoNotOptimize(qw::RangeEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
+  }
+  Report(state, in.size(), static_cast<size_t>(len));
+}
+
+template <bool kDecode>
+void RunLength8(benchmark::State& state) {
+  const auto& in = Bytes();
+  const int n = static_cast<int>(in.size());
+  std::vector<unsigned char> s(static_cast<size_t>(qw::RunLengthEncodeBound_8(n)));
+  const int len = qw::RunLengthEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
+  std::vector<char> out(in.size());
+  for (auto _ : state) {
+    if (kDecode)
+      benchmark::DoNotOptimize(qw::RunLengthDecode_8(s.data(), len, out.data(), n, 1, 0, -1, -1));
+    else
+      benchmark::DoNotOptimize(
+          qw::RunLengthEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
+  }
+  Report(state, in.size(), static_cast<size_t>(len));
+}
+
+template <bool kDecode>
+void Huffman32(benchmark::State& state) {
+  const auto& in = Words();
+  const int n = static_cast<int>(in.size());
+  std::vector<unsigned char> s(static_cast<size_t>(qw::HuffmanEncodeBound_32(n)));
+  const int len = qw::HuffmanEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
+  std::vector<int> out(in.size());
+  for (auto _ : state) {
+    if (kDecode)
+      benchmark::DoNotOptimize(qw::HuffmanDecode_32(s.data(), len, out.data(), 0, 0, 0, -1, n));
+    else
+      benchmark::DoNotOptimize(
+          qw::HuffmanEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
+  }
+  Report(state, 4 * in.size(), static_cast<size_t>(len));
+}
+
+template <bool kDecode>
+void Range32(benchmark::State& state) {
+  const auto& in = Words();
+  const int n = static_cast<int>(in.size());
+  std::vector<unsigned char> s(static_cast<size_t>(qw::RangeEncodeBound_32(n)));
+  const int len = qw::RangeEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
+  std::vector<int> out(in.size());
+  for (auto _ : state) {
+    if (kDecode)
+      benchmark::DoNotOptimize(qw::RangeDecode_32(s.data(), len, out.data(), 0, 0, 0, -1, n));
+    else
+      benchmark::DoNotOptimize(qw::RangeEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
+  }
+  Report(state, 4 * in.size(), static_cast<size_t>(len));
+}
+
+// Peers on the same bytes (the byte array, and the words as their bytes).
+template <bool kDecode, bool kWords>
+void Zlib(benchmark::State& state) {
+  const int strategy = static_cast<int>(state.range(0));
+  const unsigned char* src = kWords ? reinterpret_cast<const unsigned char*>(Words().data())
+                                    : reinterpret_cast<const unsigned char*>(Bytes().data());
+  const uLong srcLen = kWords ? 4 * Words().size() : Bytes().size();
+  std::vector<unsigned char> s(compressBound(srcLen));
+  auto compress = [&]() {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 15, 8, strategy);
+    z.next_in = const_cast<unsigned char*>(src);
+    z.avail_in = static_cast<uInt>(srcLen);
+    z.next_out = s.data();
+    z.avail_out = static_cast<uInt>(s.size());
+    deflate(&z, Z_FINISH);
+    const uLong out = z.total_out;
+    deflateEnd(&z);
+    return out;
+  };
+  const uLong len = compress();
+  std::vector<unsigned char> back(srcLen);
+  for (auto _ : state) {
+    if (kDecode) {
+      uLongf outLen = srcLen;
+      benchmark::DoNotOptimize(uncompress(back.data(), &outLen, s.data(), len));
+    } else {
+      benchmark::DoNotOptimize(compress());
+    }
+  }
+  Report(state, srcLen, len);
+}
+
+#ifdef QOR_HAVE_ZSTD
+template <bool kDecode, bool kWords>
+void Zstd(benchmark::State& state) {
+  const void* src = kWords ? static_cast<const void*>(Words().data()) : static_cast<const void*>(Bytes().data());
+  const size_t srcLen = kWords ? 4 * Words().size() : Bytes().size();
+  std::vector<unsigned char> s(ZSTD_compressBound(srcLen));
+  const size_t len = ZSTD_compress(s.data(), s.size(), src, srcLen, 3);
+  std::vector<unsigned char> back(srcLen);
+  for (auto _ : state) {
+    if (kDecode)
+      benchmark::DoNotOptimize(ZSTD_decompress(back.data(), back.size(), s.data(), len));
+    else
+      benchmark::DoNotOptimize(ZSTD_compress(s.data(), s.size(), src, srcLen, 3));
+  }
+  Report(state, srcLen, len);
+}
+#endif
+
+}  // namespace
+
+BENCHMARK(Huffman8<false>)->Name("bytes/encode/Huffman")->Unit(benchmark::kMillisecond);
+BENCHMARK(Huffman8<true>)->Name("bytes/decode/Huffman")->Unit(benchmark::kMillisecond);
+BENCHMARK(Range8<false>)->Name("bytes/encode/Range")->Unit(benchmark::kMillisecond);
+BENCHMARK(Range8<true>)->Name("bytes/decode/Range")->Unit(benchmark::kMillisecond);
+BENCHMARK(RunLength8<false>)->Name("bytes/encode/RunLength")->Unit(benchmark::kMillisecond);
+BENCHMARK(RunLength8<true>)->Name("bytes/decode/RunLength")->Unit(benchmark::kMillisecond);
+BENCHMARK(Zlib<false, false>)->Name("bytes/encode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zlib<true, false>)->Name("bytes/decode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zlib<false, false>)->Name("bytes/encode/zlibHuffmanOnly")->Arg(Z_HUFFMAN_ONLY)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zlib<true, false>)->Name("bytes/decode/zlibHuffmanOnly")->Arg(Z_HUFFMAN_ONLY)->Unit(benchmark::kMillisecond);
+BENCHMARK(Huffman32<false>)->Name("words/encode/Huffman")->Unit(benchmark::kMillisecond);
+BENCHMARK(Huffman32<true>)->Name("words/decode/Huffman")->Unit(benchmark::kMillisecond);
+BENCHMARK(Range32<false>)->Name("words/encode/Range")->Unit(benchmark::kMillisecond);
+BENCHMARK(Range32<true>)->Name("words/decode/Range")->Unit(benchmark::kMillisecond);
+BENCHMARK(Zlib<false, true>)->Name("words/encode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zlib<true, true>)->Name("words/decode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
+#ifdef QOR_HAVE_ZSTD
+BENCHMARK(Zstd<false, false>)->Name("bytes/encode/zstd3")->Unit(benchmark::kMillisecond);
+BENCHMARK(Zstd<true, false>)->Name("bytes/decode/zstd3")->Unit(benchmark::kMillisecond);
+BENCHMARK(Zstd<false, true>)->Name("words/encode/zstd3")->Unit(benchmark::kMillisecond);
+BENCHMARK(Zstd<true, true>)->Name("words/decode/zstd3")->Unit(benchmark::kMillisecond);
+#endif
