@@ -1,5 +1,6 @@
 // The demo: loads the library and shows what it sees of this process.
 #include <QORMathematics/QORMathError.h>
+#include <QORMathematics/QORMathTransformation.h>
 #include <QORMathematics/QORMathematics.h>
 #include <QORMathematics/QORWaveletCompression.h>
 
@@ -19,12 +20,14 @@ int main() {
     std::printf("  %-22s %s\n", v, value ? value : "(unset)");
   }
 
-  // The road of a failure: a math input error raised through the one throw
-  // path and caught as the host's base smart pointer.
+  // The road of a failure: inverting a singular transformation raises a
+  // math input error through the one throw path.
   try {
-    QORZULThrowFunction(new QORMathInputError(0x20001), nullptr, 0)->Throw(R"(examples\demo)", __LINE__);
-  } catch (QORError::ThrowSmartPtr& e) {
-    std::printf("caught %s 0x%x %s: %s\n", e->IsA(), e->GetId(), e->GetMsgId(), e->GetNLSMessage().c_str());
+    const QORMathTransformation flat(QORMath3x3Matrix(1.0, 1.0, 0.0), QORMathVector(1, 2, 3));
+    flat.Inverse();
+  } catch (QORMathInputError::ThrowSmartPtr& e) {
+    std::printf("caught %s 0x%x at %s:%d: %s\n", e->IsA(), e->GetId(), e->GetSourceFileName(),
+                e->GetSourceLineNumber(), e->GetNLSMessage().c_str());
   }
 
   // Wavelet road: a full reversible 5/3 decomposition of an integer image,
