@@ -12,6 +12,7 @@
 #include "QORMathematics/QORZULError.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "platform/hostsys/QORGetEnv.h"
+#include "platform/hostsys/QORSysSettingRepository.h"
 
 namespace qor::prim {
 
@@ -49,6 +50,10 @@ std::mutex& SystemAllocatorMutex() {
   return m;
 }
 
-int ReadSettingDouble(const char* /*repository*/, const char* /*key*/, double& /*value*/) { return 0; }
+int ReadSettingDouble(const char* repository, const char* key, double& value) {
+  const QORSettingRepository* r = QORSettingRepository::GetRepository(repository, 0, 1, nullptr);
+  if (!r) return 0;
+  return r->ReadSetting(key, &value, 1) == S_OK ? 2 : 1;
+}
 
 }  // namespace qor::prim

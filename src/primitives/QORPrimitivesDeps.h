@@ -48,7 +48,8 @@ bool UnderMemoryChecker();
 std::mutex& SystemAllocatorMutex();
 
 // Reads the double attribute `key` of the settings repository `repository`:
-// 0 not found (no repository), 1 repository found but no attribute, 2 read.
+// 0 not found (no repository), 1 repository found but no attribute (or not
+// a finite number), 2 read.
 int ReadSettingDouble(const char* repository, const char* key, double& value);
 
 }  // namespace qor::prim

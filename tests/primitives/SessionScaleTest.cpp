@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -39,6 +40,32 @@ TEST(SessionScale, FromEachSource) {
   // Small-scale mode: always 1.0 from the environment.
   EXPECT_EQ(Resolve({{"QORDevelopmentStage", "1"}, {"QORZULSmallScale", "1"}, {"ZULScaleValue", "ScaleL"}}),
             "scale=1 state=2 big=0\n");
+}
+
+// The "GeometricScale" attribute of the repository "GeometricModeler".
+std::string FromSetting(const std::string& text, Env env = {}) {
+  const std::string dir = qortest::MakeTempDir("session-scale");
+  if (!text.empty()) {
+    FILE* f = std::fopen((dir + "/GeometricModeler.settings").c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  env["QORSettingsDirectory"] = dir;
+  return Resolve(env);
+}
+
+TEST(SessionScale, FromTheSetting) {
+  EXPECT_EQ(FromSetting("GeometricScale = 100.00000000001\n"), "scale=100 state=3 big=0\n");
+  EXPECT_EQ(FromSetting("# no scale here\n"), "scale=1 state=3 big=0\n");  // absent attribute: 1.0
+  EXPECT_EQ(FromSetting(""), "scale=1 state=0 big=0\n");                     // no repository: retried
+  EXPECT_EQ(FromSetting("GeometricScale = 1000\n"), "scale=1 state=0 big=0\n");  // category 0 refused
+  EXPECT_EQ(FromSetting("GeometricScale = 1000\n", kBig), "scale=1000 state=3 big=1\n");
+  for (const char* bad : {"0", "-100", "1e400"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(FromSetting(std::string("GeometricScale = ") + bad + "\n", kBig).substr(0, 8), "scale=1 ");
+  }
+  // The environment wins over the setting.
+  EXPECT_EQ(FromSetting("GeometricScale = 0.01\n", With(kBig, "ZULScaleValue", "ScaleXL")), "scale=10000 state=2 big=1\n");
 }
 
 TEST(SessionScale, BadScalesFromOutsideAreRefused) {
