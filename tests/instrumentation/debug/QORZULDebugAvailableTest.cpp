@@ -3,6 +3,7 @@
 #include <string>
 
 #include "HostRunner.h"
+#include "InternalMarkerRoot.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(DeveloperGate, DevelopmentStageWithoutTheMarker) {
   for (const Case& c : cases) {
     std::string out = GateIn({{"QORDevelopmentStage", c.value}, {"QORExtrapolationFixed", "0"},
                               {"QORExtrapolationFixedLevel1", "1"}, {"LIGHT_ZUL_MODE", "4"}});
-    EXPECT_NE(out.find("stage=" + std::to_string(c.stage) + " gate=0 internal=0"), std::string::npos)
+    EXPECT_NE(out.find("stage=" + std::to_string(c.stage) + " gate=0 searched=0 internal=0"), std::string::npos)
         << c.value << ": " << out;
     EXPECT_NE(out.find("int=0 fixed=1 level1=0 light=0\n"), std::string::npos) << c.value << ": " << out;
     EXPECT_NE(out.find(c.stage ? "setlight=3\n" : "setlight=0\n"), std::string::npos) << c.value << ": " << out;
@@ -47,4 +48,39 @@ TEST(DeveloperGate, TestDriverControl) {
     EXPECT_NE(out.find("again fixed=1 jqt=" + std::to_string(c.jqt) + "\n"), std::string::npos) << out;
   }
   EXPECT_NE(GateIn({}).find("jqt=0\n"), std::string::npos);
+}
+
+// Both inputs are needed: the marker alone is found by the internal test but
+// the gate, outside the development stage, does not even search for it.
+TEST(DeveloperGate, OpensOnlyWithStageAndMarker) {
+  struct Case {
+    bool stage, marker;
+    const char* line;
+  } cases[] = {
+      {false, false, "stage=0 gate=0 searched=0 internal=0"},
+      {true, false, "stage=1 gate=0 searched=0 internal=0"},
+      {false, true, "stage=0 gate=0 searched=0 internal=1"},
+      {true, true, "stage=1 gate=1 searched=1 internal=1"},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> env = {{"QORExtrapolationFixedLevel1", "1"}, {"LIGHT_ZUL_MODE", "4"}};
+    if (c.stage) env["QORDevelopmentStage"] = "1";
+    if (c.marker) env["QORRuntimeView"] = qortest::InternalMarkerRoot();
+    std::string out = GateIn(env);
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    bool open = c.stage && c.marker;
+    EXPECT_NE(out.find(open ? "int=5 fixed=1 level1=1 light=4\n" : "int=0 fixed=1 level1=0 light=0\n"),
+              std::string::npos)
+        << out;
+  }
+}
+
+// With the gate open a switch takes its value once, converted like atoi.
+TEST(DeveloperGate, OpenGateReadsSwitchesOnce) {
+  for (const char* value : {"0", "abc"}) {
+    std::string out =
+        GateIn({{"QORDevelopmentStage", "t"}, {"QORRuntimeView", qortest::InternalMarkerRoot()}, {"QORExtrapolationFixed", value}});
+    EXPECT_NE(out.find("fixed=0 "), std::string::npos) << value << ": " << out;
+    EXPECT_NE(out.find("again fixed=0 "), std::string::npos) << value << ": " << out;
+  }
 }

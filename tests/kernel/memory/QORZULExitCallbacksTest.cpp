@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HostRunner.h"
+#include "InternalMarkerRoot.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 
@@ -119,4 +121,25 @@ TEST(ExitCallbacks, RunAtUnloadInOrder) {
   auto r = qortest::RunHost("exit_callbacks", {"begin"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "main done\nbefore1\nbefore-registering\nbefore2\nat 88\nat 5\nat 84\n");
+}
+
+// A test program under the driver in the internal environment ends with the
+// chosen code (84 beats 88 and 5); without its main-function marker, or with
+// its own exit code given, nothing ends the process early.
+TEST(ExitCallbacks, ChosenCodeEndsATestProgramUnderTheDriver) {
+  qortest::HostOptions o;
+  o.env = {{"JQT_LOG_NAME", "JQT_case"}, {"QORRuntimeView", qortest::InternalMarkerRoot()}};
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    bool notice;
+  } cases[] = {{{"begin"}, 84, true}, {{}, 0, false}, {{"begin", "end=3"}, 0, false}};
+  for (const Case& c : cases) {
+    auto r = qortest::RunHost("exit_callbacks", c.args, o);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    EXPECT_EQ(r.out.find("<* QORMathJQTZUL::_FinalExit 84\n") != std::string::npos, c.notice) << r.out;
+  }
+  // Outside the driver the same callbacks leave the status alone.
+  o.env.erase("JQT_LOG_NAME");
+  EXPECT_EQ(qortest::RunHost("exit_callbacks", {"begin"}, o).exitCode, 0);
 }

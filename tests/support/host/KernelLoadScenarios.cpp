@@ -13,8 +13,11 @@
 // Prints what the gate and its switches decided in this process.
 QOR_HOST_SCENARIO(gate_report) {
   const auto& light = QORZUL_LightSession::Get();
-  std::printf("stage=%d gate=%d internal=%d jqt=%d\n", light._DevelopmentStage, QORZULDebugAvailable(),
-              QORZULControlInternalVQ_GVQTST(), QORZULControlUnderJQT());
+  int gate = QORZULDebugAvailable();
+  int searchedByGate = light._InternalEnvironment;
+  int internal = QORZULControlInternalVQ_GVQTST();
+  std::printf("stage=%d gate=%d searched=%d internal=%d jqt=%d\n", light._DevelopmentStage, gate, searchedByGate,
+              internal, QORZULControlUnderJQT());
   std::printf("int=%d fixed=%d level1=%d light=%d\n", QORMathDebug::__integerGetEnv("QOR_TEST_SWITCH"),
               QORExtrapolationFixed(), QORExtrapolationFixedLevel1(), LIGHT_ZUL_MODE());
   std::printf("setlight=%d\n", SET_LIGHT_ZUL_MODE(3));
