@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <random>
+#include <type_traits>
 #include <vector>
 #ifdef QOR_HAVE_ZSTD
 #include <zstd.h>
@@ -43,87 +44,36 @@ void Report(benchmark::State& state, size_t inBytes, size_t outBytes) {
   state.counters["ratio"] = static_cast<double>(inBytes) / static_cast<double>(outBytes);
 }
 
-// Our coders: encode or decode the whole array as one flat region.
-template <bool kDecode>
-void Huffman8(benchmark::State& state) {
-  const auto& in = Bytes();
-  const int n = static_cast<int>(in.size());
-  std::vector<unsigned char> s(static_cast<size_t>(qw::HuffmanEncodeBound_8(n)));
-  const int len = qw::HuffmanEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
-  std::vector<char> out(in.size());
-  for (auto _ : state) {
-    if (kDecode)
-      benchmark::DoNotOptimize(qw::HuffmanDecode_8(s.data(), len, out.data(), 0, 0, 0, -1, n));
-    else
-      benchmark::DoNotOptimize(qw::HuffmanEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
-  }
-  Report(state, in.size(), static_cast<size_t>(len));
+template <class Elem>
+const std::vector<Elem>& Input() {
+  if constexpr (std::is_same_v<Elem, int>)
+    return Words();
+  else
+    return Bytes();
 }
 
-template <bool kDecode>
-void Range8(benchmark::State& state) {
-  const auto& in = Bytes();
-  const int n = static_cast<int>(in.size());
-  std::vector<unsigned char> s(static_cast<size_t>(qw::RangeEncodeBound_8(n)));
-  const int len = qw::RangeEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
-  std::vector<char> out(in.size());
-  for (auto _ : state) {
-    if (kDecode)
-      benchmark::DoNotOptimize(qw::RangeDecode_8(s.data(), len, out.data(), 0, 0, 0, -1, n));
-    else
-      benchmark::DoNotOptimize(qw::RangeEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
-  }
-  Report(state, in.size(), static_cast<size_t>(len));
-}
+template <class Elem>
+using EncodeFn = int (*)(const Elem*, int, int, unsigned char*, int64_t, int, int);
+template <class Elem>
+using DecodeFn = int (*)(const unsigned char*, int64_t, Elem*, int, int, int, int, int64_t);
 
-template <bool kDecode>
-void RunLength8(benchmark::State& state) {
-  const auto& in = Bytes();
+// Our coders: encode, or decode, the whole array as one region. The
+// run-length decoder walks a one-row region; the others take the flat form.
+template <class Elem>
+void Ours(benchmark::State& state, bool decode, int64_t (*bound)(int64_t), EncodeFn<Elem> enc, DecodeFn<Elem> dec,
+          bool rowRegion) {
+  const auto& in = Input<Elem>();
   const int n = static_cast<int>(in.size());
-  std::vector<unsigned char> s(static_cast<size_t>(qw::RunLengthEncodeBound_8(n)));
-  const int len = qw::RunLengthEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
-  std::vector<char> out(in.size());
+  std::vector<unsigned char> s(static_cast<size_t>(bound(n)));
+  const int len = enc(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
+  std::vector<Elem> out(in.size());
   for (auto _ : state) {
-    if (kDecode)
-      benchmark::DoNotOptimize(qw::RunLengthDecode_8(s.data(), len, out.data(), n, 1, 0, -1, -1));
+    if (decode)
+      benchmark::DoNotOptimize(dec(s.data(), len, out.data(), rowRegion ? n : 0, rowRegion ? 1 : 0, 0, -1, n));
     else
-      benchmark::DoNotOptimize(
-          qw::RunLengthEncode_8(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
+      benchmark::DoNotOptimize(enc(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
   }
-  Report(state, in.size(), static_cast<size_t>(len));
-}
-
-template <bool kDecode>
-void Huffman32(benchmark::State& state) {
-  const auto& in = Words();
-  const int n = static_cast<int>(in.size());
-  std::vector<unsigned char> s(static_cast<size_t>(qw::HuffmanEncodeBound_32(n)));
-  const int len = qw::HuffmanEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
-  std::vector<int> out(in.size());
-  for (auto _ : state) {
-    if (kDecode)
-      benchmark::DoNotOptimize(qw::HuffmanDecode_32(s.data(), len, out.data(), 0, 0, 0, -1, n));
-    else
-      benchmark::DoNotOptimize(
-          qw::HuffmanEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
-  }
-  Report(state, 4 * in.size(), static_cast<size_t>(len));
-}
-
-template <bool kDecode>
-void Range32(benchmark::State& state) {
-  const auto& in = Words();
-  const int n = static_cast<int>(in.size());
-  std::vector<unsigned char> s(static_cast<size_t>(qw::RangeEncodeBound_32(n)));
-  const int len = qw::RangeEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1);
-  std::vector<int> out(in.size());
-  for (auto _ : state) {
-    if (kDecode)
-      benchmark::DoNotOptimize(qw::RangeDecode_32(s.data(), len, out.data(), 0, 0, 0, -1, n));
-    else
-      benchmark::DoNotOptimize(qw::RangeEncode_32(in.data(), n, 1, s.data(), static_cast<int64_t>(s.size()), 0, -1));
-  }
-  Report(state, 4 * in.size(), static_cast<size_t>(len));
+  Report(state, sizeof(Elem) * in.size(), static_cast<size_t>(len));
 }
 
 // Peers on the same bytes (the byte array, and the words as their bytes).
@@ -179,20 +129,34 @@ void Zstd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Huffman8<false>)->Name("bytes/encode/Huffman")->Unit(benchmark::kMillisecond);
-BENCHMARK(Huffman8<true>)->Name("bytes/decode/Huffman")->Unit(benchmark::kMillisecond);
-BENCHMARK(Range8<false>)->Name("bytes/encode/Range")->Unit(benchmark::kMillisecond);
-BENCHMARK(Range8<true>)->Name("bytes/decode/Range")->Unit(benchmark::kMillisecond);
-BENCHMARK(RunLength8<false>)->Name("bytes/encode/RunLength")->Unit(benchmark::kMillisecond);
-BENCHMARK(RunLength8<true>)->Name("bytes/decode/RunLength")->Unit(benchmark::kMillisecond);
+void OursBytes(benchmark::State& state, bool decode, int64_t (*bound)(int64_t), EncodeFn<char> enc,
+               DecodeFn<char> dec, bool rowRegion) {
+  Ours<char>(state, decode, bound, enc, dec, rowRegion);
+}
+void OursWords(benchmark::State& state, bool decode, int64_t (*bound)(int64_t), EncodeFn<int> enc, DecodeFn<int> dec,
+               bool rowRegion) {
+  Ours<int>(state, decode, bound, enc, dec, rowRegion);
+}
+
+#define QOR_BENCH_OURS(fn, kind, name, bound, enc, dec, row)                 \
+  BENCHMARK_CAPTURE(fn, kind##_encode_##name, false, bound, enc, dec, row) \
+      ->Name(#kind "/encode/" #name)                                       \
+      ->Unit(benchmark::kMillisecond);                                     \
+  BENCHMARK_CAPTURE(fn, kind##_decode_##name, true, bound, enc, dec, row)  \
+      ->Name(#kind "/decode/" #name)                                       \
+      ->Unit(benchmark::kMillisecond)
+
+QOR_BENCH_OURS(OursBytes, bytes, Huffman, qw::HuffmanEncodeBound_8, qw::HuffmanEncode_8, qw::HuffmanDecode_8, false);
+QOR_BENCH_OURS(OursBytes, bytes, Range, qw::RangeEncodeBound_8, qw::RangeEncode_8, qw::RangeDecode_8, false);
+QOR_BENCH_OURS(OursBytes, bytes, RunLength, qw::RunLengthEncodeBound_8, qw::RunLengthEncode_8, qw::RunLengthDecode_8,
+               true);
+QOR_BENCH_OURS(OursWords, words, Huffman, qw::HuffmanEncodeBound_32, qw::HuffmanEncode_32, qw::HuffmanDecode_32,
+               false);
+QOR_BENCH_OURS(OursWords, words, Range, qw::RangeEncodeBound_32, qw::RangeEncode_32, qw::RangeDecode_32, false);
 BENCHMARK(Zlib<false, false>)->Name("bytes/encode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zlib<true, false>)->Name("bytes/decode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zlib<false, false>)->Name("bytes/encode/zlibHuffmanOnly")->Arg(Z_HUFFMAN_ONLY)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zlib<true, false>)->Name("bytes/decode/zlibHuffmanOnly")->Arg(Z_HUFFMAN_ONLY)->Unit(benchmark::kMillisecond);
-BENCHMARK(Huffman32<false>)->Name("words/encode/Huffman")->Unit(benchmark::kMillisecond);
-BENCHMARK(Huffman32<true>)->Name("words/decode/Huffman")->Unit(benchmark::kMillisecond);
-BENCHMARK(Range32<false>)->Name("words/encode/Range")->Unit(benchmark::kMillisecond);
-BENCHMARK(Range32<true>)->Name("words/decode/Range")->Unit(benchmark::kMillisecond);
 BENCHMARK(Zlib<false, true>)->Name("words/encode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
 BENCHMARK(Zlib<true, true>)->Name("words/decode/zlib6")->Arg(Z_DEFAULT_STRATEGY)->Unit(benchmark::kMillisecond);
 #ifdef QOR_HAVE_ZSTD

@@ -47,6 +47,19 @@ inline void CheckResult(const CoderInput& in, int result) {
   if (result < -1 || result > in.MaxValues()) std::abort();
 }
 
+// One run of a decoder that reads a byte stream into Elem values.
+template <class Elem, class Stream>
+int RunByteDecoder(const uint8_t* data, size_t size,
+                   int (*decode)(const Stream*, int64_t, Elem*, int, int, int, int, int64_t)) {
+  CoderInput in;
+  if (!ParseCoderInput(data, size, in)) return 0;
+  std::vector<Elem> image(static_cast<size_t>(in.Capacity()));
+  const int r = decode(in.stream, static_cast<int64_t>(in.length), image.data(), in.DecodeWidth(), in.DecodeHeight(),
+                       in.outer, in.inner, in.Capacity());
+  CheckResult(in, r);
+  return 0;
+}
+
 }  // namespace qorfuzz
 
 #endif

@@ -1,18 +1,7 @@
-// Feeds arbitrary byte streams to RunLengthDecode_8 (length form) over every
-// region shape.
-#include <cstdint>
-#include <vector>
-
+// Feeds arbitrary streams to RunLengthDecode_8 (length form) over every region shape.
 #include "WaveletCoderFuzz.h"
 #include "wavelet/coders/QORWaveletCoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qorfuzz::CoderInput in;
-  if (!qorfuzz::ParseCoderInput(data, size, in)) return 0;
-  std::vector<char> image(static_cast<size_t>(in.Capacity()));
-  const int r = qor::wavelet::RunLengthDecode_8(in.stream, static_cast<int64_t>(in.length), image.data(),
-                                                in.DecodeWidth(), in.DecodeHeight(), in.outer, in.inner,
-                                                in.Capacity());
-  qorfuzz::CheckResult(in, r);
-  return 0;
+  return qorfuzz::RunByteDecoder<char, unsigned char>(data, size, qor::wavelet::RunLengthDecode_8);
 }

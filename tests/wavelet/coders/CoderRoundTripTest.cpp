@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <type_traits>
 
 #include "CoderTestData.h"
 #include "wavelet/coders/QORCodedRegion.h"
@@ -20,8 +21,7 @@ using qortest::wavelet::ToBytes;
 
 namespace {
 
-// One coder seen through bytes: the word run-length form codes words, which
-// the adaptor views as bytes so every coder shares the harness.
+// One coder seen through bytes, so every coder shares the tests.
 struct Coder {
   const char* name;
   bool byteImage;
@@ -32,44 +32,32 @@ struct Coder {
       decode;
 };
 
+// The byte-stream coders share one shape: Elem is the image element.
+template <class Elem>
+using EncodeFn = int (*)(const Elem*, int, int, unsigned char*, int64_t, int, int);
+template <class Elem>
+using DecodeFn = int (*)(const unsigned char*, int64_t, Elem*, int, int, int, int, int64_t);
+
+template <class Elem>
+Coder ByteStreamCoder(const char* name, int64_t (*bound)(int64_t), EncodeFn<Elem> enc, DecodeFn<Elem> dec) {
+  return {name, std::is_same_v<Elem, char>, bound,
+          [enc](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
+            return enc(static_cast<const Elem*>(im), w, h, out.data(), static_cast<int64_t>(out.size()), a, b);
+          },
+          [dec](const std::vector<unsigned char>& in, size_t len, void* im, int w, int h, int a, int b, int64_t cap) {
+            return dec(in.data(), static_cast<int64_t>(len), static_cast<Elem*>(im), w, h, a, b, cap);
+          }};
+}
+
 std::vector<Coder> Coders() {
-  std::vector<Coder> c;
-  c.push_back({"Huffman32", false, qw::HuffmanEncodeBound_32,
-               [](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
-                 return qw::HuffmanEncode_32(static_cast<const int*>(im), w, h, out.data(),
-                                             static_cast<int64_t>(out.size()), a, b);
-               },
-               [](const std::vector<unsigned char>& in, size_t len, void* im, int w, int h, int a, int b, int64_t cap) {
-                 return qw::HuffmanDecode_32(in.data(), static_cast<int64_t>(len), static_cast<int*>(im), w, h, a, b,
-                                             cap);
-               }});
-  c.push_back({"Huffman8", true, qw::HuffmanEncodeBound_8,
-               [](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
-                 return qw::HuffmanEncode_8(static_cast<const char*>(im), w, h, out.data(),
-                                            static_cast<int64_t>(out.size()), a, b);
-               },
-               [](const std::vector<unsigned char>& in, size_t len, void* im, int w, int h, int a, int b, int64_t cap) {
-                 return qw::HuffmanDecode_8(in.data(), static_cast<int64_t>(len), static_cast<char*>(im), w, h, a, b,
-                                            cap);
-               }});
-  c.push_back({"Range32", false, qw::RangeEncodeBound_32,
-               [](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
-                 return qw::RangeEncode_32(static_cast<const int*>(im), w, h, out.data(),
-                                           static_cast<int64_t>(out.size()), a, b);
-               },
-               [](const std::vector<unsigned char>& in, size_t len, void* im, int w, int h, int a, int b, int64_t cap) {
-                 return qw::RangeDecode_32(in.data(), static_cast<int64_t>(len), static_cast<int*>(im), w, h, a, b,
-                                           cap);
-               }});
-  c.push_back({"Range8", true, qw::RangeEncodeBound_8,
-               [](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
-                 return qw::RangeEncode_8(static_cast<const char*>(im), w, h, out.data(),
-                                          static_cast<int64_t>(out.size()), a, b);
-               },
-               [](const std::vector<unsigned char>& in, size_t len, void* im, int w, int h, int a, int b, int64_t cap) {
-                 return qw::RangeDecode_8(in.data(), static_cast<int64_t>(len), static_cast<char*>(im), w, h, a, b,
-                                          cap);
-               }});
+  std::vector<Coder> c = {
+      ByteStreamCoder<int>("Huffman32", qw::HuffmanEncodeBound_32, qw::HuffmanEncode_32, qw::HuffmanDecode_32),
+      ByteStreamCoder<char>("Huffman8", qw::HuffmanEncodeBound_8, qw::HuffmanEncode_8, qw::HuffmanDecode_8),
+      ByteStreamCoder<int>("Range32", qw::RangeEncodeBound_32, qw::RangeEncode_32, qw::RangeDecode_32),
+      ByteStreamCoder<char>("Range8", qw::RangeEncodeBound_8, qw::RangeEncode_8, qw::RangeDecode_8),
+      ByteStreamCoder<char>("RunLength8", qw::RunLengthEncodeBound_8, qw::RunLengthEncode_8, qw::RunLengthDecode_8),
+  };
+  // The word run-length form codes words, seen here as their bytes.
   c.push_back({"RunLength32", false, [](int64_t n) { return 4 * qw::RunLengthEncodeBound_32(n); },
                [](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
                  std::vector<int> words(out.size() / 4);
@@ -85,15 +73,6 @@ std::vector<Coder> Coders() {
                  return qw::RunLengthDecode_32(words.empty() ? nullptr : words.data(),
                                                static_cast<int64_t>(words.size()), static_cast<int*>(im), w, h, a, b,
                                                cap);
-               }});
-  c.push_back({"RunLength8", true, qw::RunLengthEncodeBound_8,
-               [](const void* im, int w, int h, std::vector<unsigned char>& out, int a, int b) {
-                 return qw::RunLengthEncode_8(static_cast<const char*>(im), w, h, out.data(),
-                                              static_cast<int64_t>(out.size()), a, b);
-               },
-               [](const std::vector<unsigned char>& in, size_t len, void* im, int w, int h, int a, int b, int64_t cap) {
-                 return qw::RunLengthDecode_8(in.data(), static_cast<int64_t>(len), static_cast<char*>(im), w, h, a, b,
-                                              cap);
                }});
   return c;
 }
