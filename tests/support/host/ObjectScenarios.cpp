@@ -19,3 +19,27 @@ QOR_HOST_SCENARIO(library_register) {
   std::printf("%d %d %d\n", count, first, repeated);
   return 0;
 }
+
+#include "QORMathematics/QORZULUseCounted.h"
+#include "QORMathematics/QORZULVirtual.h"
+
+namespace {
+QORZULVirtualItf* NoRoot(QORZULVirtual&, QORZULItfDestrBehavior) { return nullptr; }
+}  // namespace
+
+QOR_HOST_SCENARIO(itf_meta_missing_linked) {
+  static const IID iid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  QORZULVirtualMetaClass cls(nullptr);
+  QORZULItfMetaClass meta(iid, nullptr, cls, &NoRoot, nullptr);
+  std::printf("made\n");
+  std::fflush(stdout);
+  QORZULVirtualItf* last = nullptr;
+  meta.MakeLinkedItf(*last);
+  return 0;
+}
+
+QOR_HOST_SCENARIO(use_count_below_zero) {
+  QORZULUseCounted* u = new QORZULUseCounted;
+  u->Release();
+  return 0;
+}
