@@ -33,8 +33,9 @@ QOR_HOST_SCENARIO(itf_meta_missing_linked) {
   QORZULItfMetaClass meta(iid, nullptr, cls, &NoRoot, nullptr);
   std::printf("made\n");
   std::fflush(stdout);
-  QORZULVirtualItf* last = nullptr;
-  meta.MakeLinkedItf(*last);
+  // Never read: the stop comes first.
+  alignas(16) static unsigned char last[64];
+  meta.MakeLinkedItf(*reinterpret_cast<QORZULVirtualItf*>(last));
   return 0;
 }
 
