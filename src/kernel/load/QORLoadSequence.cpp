@@ -10,6 +10,7 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
+#include "kernel/parallel/QORZULParallelComputingLoad.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORSysProcess.h"
 #include "primitives/QORPrimitivesLoad.h"
@@ -40,6 +41,7 @@ constexpr Step kSteps[] = {
     // The cell class of classes, then the pools "D666", "GEOM", "PERM",
     // "TEMP", "TOPO", "G7XP".
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
+    {"parallel policy mutex", &qor::kernel::BuildParallelPolicyMutex, &qor::kernel::DestroyParallelPolicyMutex},
 
     // Instrumentation: the end of process runs first at unload, before the
     // kernel's own teardown.
