@@ -6,22 +6,29 @@
 #include <atomic>
 
 #include "QORMathematics/QORBase.h"
+#include "QORMathematics/QORZULExclusive.h"
 #include "QORMathematics/QORZULScaleCategory.h"
 
 class QORTolerance;
-class QORZULOwner;
 
 // Reports a read of a scale-dependent threshold from a tolerance nobody owns
 // (certification runs); from session level 2 on it raises.
 QOR_API void QORToleranceError(const QORTolerance* t);
 QOR_EXTERN_C int QORTolerance_IsScaleNeeded(const QORTolerance* t);
 
-class QOR_API QORTolerance {
+// A tolerance may belong to one owner (the factory of a model); reads of its
+// scale-dependent thresholds are then never reported.
+class QOR_API QORTolerance : public QORZULExclusive {
  public:
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p) noexcept;
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+
   enum ResolutionType { ResolutionForLength = 0, ResolutionForAngle = 1, InverseScaledResolution = 2 };
 
   QORTolerance();
-  virtual ~QORTolerance();
+  ~QORTolerance() override;
   QORTolerance& operator=(const QORTolerance& other);
 
   // Checked: a tolerance with a check level of 1 or more reports the read.
@@ -82,7 +89,6 @@ class QOR_API QORTolerance {
   void SetModelSize(double m);
   void SetModelInfinite(double m);
   void SetToleranceOwner(QORZULOwner* owner);
-  QORZULOwner* GetToleranceOwner() const { return _Owner; }
 
   static double ConvertScaleCategoryToScale(QORZULScaleCategory c);
   static QORZULScaleCategory GetScaleCategoryFromResolution(double r);
@@ -105,8 +111,8 @@ class QOR_API QORTolerance {
   void SetRange(QORZULScaleRange r) { _Range = r; }
   QORZULScaleRange GetRangeFromModelSize() const;
   bool ChecksBeforeModification() const;
+  void CopyFields(const QORTolerance& other);
 
-  QORZULOwner* _Owner = nullptr;
   double _Scale;
   double _SquareScale;
   double _SqrtScale;

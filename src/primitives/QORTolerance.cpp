@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include "QORMathematics/QORZULemory.h"
 
 #include "primitives/QORPrimitivesDeps.h"
 #include "primitives/QORToleranceSession.h"
@@ -17,9 +20,14 @@ QORTolerance::QORTolerance() : _CheckLevel(0) {
   _CheckLevel.store(qor::prim::CheckLevelFromSession(), std::memory_order_relaxed);
 }
 
-QORTolerance::QORTolerance(const QORTolerance& other) : _CheckLevel(0) {
-  *this = other;
+QORTolerance::QORTolerance(const QORTolerance& other) : QORZULExclusive(), _CheckLevel(0) {
+  CopyFields(other);
+  _CheckLevel.store(qor::prim::CheckLevelFromSession(), std::memory_order_relaxed);
 }
+
+void* QORTolerance::operator new(std::size_t bytes) { return QORZULemBook(bytes, 'x'); }
+
+void QORTolerance::operator delete(void* p) noexcept { QORZULemClear(p, 'x'); }
 
 QORTolerance::~QORTolerance() = default;
 
@@ -27,6 +35,12 @@ QORTolerance& QORTolerance::operator=(const QORTolerance& other) {
   if (this == &other) return *this;
   ChecksBeforeModification();
   if (&other == &QORGetDefaultTolerance()) QORToleranceError(&other);
+  CopyFields(other);
+  _CheckLevel.store(qor::prim::CheckLevelFromSession(), std::memory_order_relaxed);
+  return *this;
+}
+
+void QORTolerance::CopyFields(const QORTolerance& other) {
   _Scale = other._Scale;
   _SquareScale = other._SquareScale;
   _SqrtScale = other._SqrtScale;
@@ -66,8 +80,6 @@ QORTolerance& QORTolerance::operator=(const QORTolerance& other) {
   _LargeResolutionForLengthTest = other._LargeResolutionForLengthTest;
   _LargeResolutionForSquareLengthTest = other._LargeResolutionForSquareLengthTest;
   _LargeResolutionForSqrtLengthTest = other._LargeResolutionForSqrtLengthTest;
-  _CheckLevel.store(qor::prim::CheckLevelFromSession(), std::memory_order_relaxed);
-  return *this;
 }
 
 void QORTolerance::SetScaleInternal(QORZULScaleCategory c, double s) {
@@ -118,7 +130,7 @@ void QORTolerance::SetScaleInternal(QORZULScaleCategory c, double s) {
 
 bool QORTolerance::ChecksBeforeModification() const {
   const int level = _CheckLevel.load(std::memory_order_relaxed);
-  const bool checks = _Owner == nullptr && level != 0 && level != -16 && this != &QORGetDefaultTolerance();
+  const bool checks = GetOwner() == nullptr && level != 0 && level != -16 && this != &QORGetDefaultTolerance();
   if (!checks) qor::prim::Fatal("TRUE==checks", kToleranceSource, 108);
   return true;
 }
@@ -152,9 +164,9 @@ void QORTolerance::SetModelSize(double m) {
 void QORTolerance::SetModelInfinite(double m) { _ModelInfinite = m; }
 
 void QORTolerance::SetToleranceOwner(QORZULOwner* owner) {
-  if (_Owner != nullptr) qor::prim::Fatal("NULL==GetOwner()", kToleranceSource, 211);
+  if (GetOwner() != nullptr) qor::prim::Fatal("NULL==GetOwner()", kToleranceSource, 211);
   _CheckLevel.store(owner ? 0 : qor::prim::CheckLevelFromSession(), std::memory_order_relaxed);
-  _Owner = owner;
+  SetOwner(owner);
 }
 
 double QORTolerance::ConvertScaleCategoryToScale(QORZULScaleCategory c) {
@@ -195,9 +207,10 @@ void QORToleranceSetCheckLevel(const QORTolerance& t, int level) {
 }
 
 const QORTolerance& QORGetDefaultTolerance() {
-  // Never destroyed: geometric code that runs from an exit callback of another
-  // library still finds its thresholds.
-  static const QORTolerance* const tolerance = new QORTolerance();
+  // Built in static storage and never destroyed: geometric code that runs
+  // from an exit callback of another library still finds its thresholds.
+  alignas(QORTolerance) static unsigned char storage[sizeof(QORTolerance)];
+  static const QORTolerance* const tolerance = ::new (storage) QORTolerance();
   return *tolerance;
 }
 

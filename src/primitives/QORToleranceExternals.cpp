@@ -2,8 +2,10 @@
 // synchronisation with the test harness.
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "QORMathematics/QORTolerance.h"
+#include "QORMathematics/QORZULOwner.h"
 #include "QORMathematics/QORZULSessionScale.h"
 #include "primitives/QORPrimitivesDeps.h"
 #include "primitives/QORToleranceSession.h"
@@ -28,13 +30,14 @@ int ComputeActivated() {
   return 0;
 }
 
-// Owns the seven category slots; releasing them at unload.
-struct CategoryOwner {
+// Owns the seven category slots; at unload it releases them from the last to
+// the first, then detaches what is left as any owner does.
+struct CategoryOwner : QORZULOwner {
   std::atomic<QORTolerance*> slots[ScaleCategory_MaxNumber] = {};
-  ~CategoryOwner() {
-    for (int c = ScaleCategory_MaxNumber; c-- > 0;) delete slots[c].exchange(nullptr);
+  ~CategoryOwner() override {
+    for (int c = ScaleCategory_MaxNumber; c-- > 0;)
+      if (QORTolerance* t = slots[c].exchange(nullptr)) t->Release(this);
   }
-  QORZULOwner* AsOwner() { return reinterpret_cast<QORZULOwner*>(this); }
 };
 
 CategoryOwner& StaticOwner() {
@@ -44,7 +47,7 @@ CategoryOwner& StaticOwner() {
 
 void ResetDefaultLevel() {
   const QORTolerance& d = QORGetDefaultTolerance();
-  if (d.GetToleranceOwner() != nullptr) qor::prim::Fatal("NULL==GetOwner()", kToleranceSource, 211);
+  if (d.GetOwner() != nullptr) qor::prim::Fatal("NULL==GetOwner()", kToleranceSource, 211);
   QORToleranceSetCheckLevel(d, qor::prim::CheckLevelFromSession());
 }
 
@@ -93,12 +96,21 @@ const QORTolerance* GetIsolatedScaledQORTolerance(int c) {
     qor::prim::Fatal("IsQORZULScaleCategoryAllowed(iScaleCategory)", kExternalsSource, 66);
   CategoryOwner& owner = StaticOwner();
   if (QORTolerance* t = owner.slots[c].load(std::memory_order_acquire)) return t;
+  // The owner's ring is not thread-safe: concurrent first requests link and
+  // unlink under this lock; readers of a published slot never take it.
+  static std::mutex ring;
   QORTolerance* fresh = new QORTolerance();
   fresh->SetScaleCategory(static_cast<QORZULScaleCategory>(c));
-  fresh->SetToleranceOwner(owner.AsOwner());
+  {
+    std::lock_guard<std::mutex> lock(ring);
+    fresh->SetToleranceOwner(&owner);
+  }
   QORTolerance* expected = nullptr;
   if (owner.slots[c].compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return fresh;
-  delete fresh;
+  {
+    std::lock_guard<std::mutex> lock(ring);
+    fresh->Release(&owner);
+  }
   return expected;
 }
 
@@ -111,7 +123,7 @@ void QORToleranceDebug(unsigned int mode) {
   }
   if (mode == 0) {
     const QORTolerance* n = GetIsolatedScaledQORTolerance(ScaleCategory_Normal);
-    if (n->GetToleranceOwner() == nullptr) qor::prim::Fatal("NULL != TolN.GetOwner()", kToleranceSource, 524);
+    if (n->GetOwner() == nullptr) qor::prim::Fatal("NULL != TolN.GetOwner()", kToleranceSource, 524);
   }
   if (x != qor::prim::SessionCheckLevel()) {
     g_sessionLevel.store(x, std::memory_order_relaxed);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <random>
 #include <vector>
+
+#include "HostRunner.h"
 
 #include "QORMathematics/QORMathCubicSolver.h"
 
@@ -67,6 +72,27 @@ TEST(CubicSolver, RootsSatisfyThePolynomialAndAreFinite) {
       EXPECT_LT(std::fabs(((a * x + b) * x + c) * x + d), 1e-6 * scale) << n;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The switch is read at load, behind the developer gate (development stage
+// and the internal marker in the runtime view).
+TEST(CubicSolver, DiscriminantModeSwitch) {
+  const std::string root = qortest::MakeTempDir("solver-gate");
+  const std::string marker = root + "/code/QORInternalVQ";
+  ASSERT_EQ(std::system(("mkdir -p " + marker + " && touch " + marker + "/GVQTST.marker").c_str()), 0);
+  const std::map<std::string, std::string> gate = {{"QORDevelopmentStage", "1"}, {"QORRuntimeView", root}};
+  EXPECT_EQ(qortest::RunHost("primitives_solver_mode").out, "count=3\n");
+  EXPECT_EQ(qortest::RunHost("primitives_solver_mode", {}, {gate, ""}).out, "count=3\n");
+  auto withSwitch = gate;
+  withSwitch["QORPolyDeg3_SolverTol"] = "1";
+  EXPECT_EQ(qortest::RunHost("primitives_solver_mode", {}, {withSwitch, ""}).out, "count=1\n");
+  // With the gate closed the switch is not read.
+  withSwitch.erase("QORDevelopmentStage");
+  EXPECT_EQ(qortest::RunHost("primitives_solver_mode", {}, {withSwitch, ""}).out, "count=3\n");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(Tolerance, MadeOnceAcrossThreads) {
   for (const void* p : category) EXPECT_TRUE(p == c3 || p == c4);
   EXPECT_EQ(c4->GetScale(), 100.0);
   EXPECT_EQ(c3->GetCheckLevel(), 0);  // owned: never reports
-  EXPECT_NE(c3->GetToleranceOwner(), nullptr);
+  EXPECT_NE(c3->GetOwner(), nullptr);
   EXPECT_EQ(QORTolerance_IsScaleNeeded(c4), 1);
 }
 
@@ -110,7 +110,7 @@ TEST(Tolerance, ScaleSnappingAndModelSize) {
   copy = t;
   EXPECT_EQ(copy.GetScale(), 100.0);
   EXPECT_EQ(copy.GetScaleCategory(), ScaleCategory_Large);
-  EXPECT_EQ(copy.GetToleranceOwner(), nullptr);
+  EXPECT_EQ(copy.GetOwner(), nullptr);
 
   double s = 0.0100000000001;
   EXPECT_EQ(QORTolerance::ConvertScaleToScaleCategory(s), ScaleCategory_Small);

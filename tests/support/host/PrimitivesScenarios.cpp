@@ -1,11 +1,13 @@
 // Child-process scenarios of the geometric primitives: behaviour fixed once
 // per process (environment, check levels, session scale).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORMathCubicSolver.h"
 #include "QORMathematics/QORNonScaledTolerance.h"
 #include "QORMathematics/QORTolerance.h"
 #include "QORMathematics/QORZULSessionScale.h"
@@ -65,5 +67,16 @@ QOR_HOST_SCENARIO(primitives_nstol) {
     std::printf("raised total=%d\n", QORTrackNSTOLSummary(0));
     return 3;
   }
+  return 0;
+}
+
+// A cubic whose discriminant 5e-16 lies inside the default band and outside
+// the relative one: three roots (double root form) with the band, one without.
+QOR_HOST_SCENARIO(primitives_solver_mode) {
+  const double Q = -0.01, R = std::sqrt(1e-6 + 5e-16);
+  int count = 0;
+  double roots[3];
+  Solver(1.0, 0.0, 3.0 * Q, -2.0 * R, count, roots);
+  std::printf("count=%d\n", count);
   return 0;
 }
