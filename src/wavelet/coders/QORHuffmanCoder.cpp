@@ -98,6 +98,43 @@ class BitWriter {
   uint32_t used_ = 0;
 };
 
+// Leaves whose codes have at most kBits bits, indexed by the next kBits
+// bits of the stream; longer codes and paths to no leaf are left at length 0.
+class PrefixTable {
+ public:
+  static constexpr unsigned kBits = 10;
+  struct Entry {
+    int32_t leaf;
+    uint32_t length;
+  };
+
+  PrefixTable(const std::vector<Node>& nodes, int32_t root, int32_t leaves) : entries_(size_t{1} << kBits, {-1, 0}) {
+    struct Step {
+      int32_t node;
+      uint32_t path, depth;
+    };
+    std::vector<Step> todo = {{root, 0, 0}};
+    while (!todo.empty()) {
+      const Step s = todo.back();
+      todo.pop_back();
+      if (s.node < leaves) {
+        if (s.depth == 0) continue;  // a lone leaf is never the root here
+        for (uint32_t high = 0; high < (1u << (kBits - s.depth)); ++high)
+          entries_[s.path | (high << s.depth)] = {s.node, s.depth};
+        continue;
+      }
+      if (s.depth == kBits) continue;
+      if (nodes[s.node].left >= 0) todo.push_back({nodes[s.node].left, s.path, s.depth + 1});
+      if (nodes[s.node].right >= 0) todo.push_back({nodes[s.node].right, s.path | (1u << s.depth), s.depth + 1});
+    }
+  }
+
+  Entry Look(uint64_t bits) const { return entries_[bits & ((uint64_t{1} << kBits) - 1)]; }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
 template <class Elem>
 int Encode(const Elem* image, const CodedRegion& region, const SymbolTable& table, bool byteForm,
            unsigned char* out, int64_t outCapacity) {
@@ -143,27 +180,64 @@ int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeT
     root = static_cast<int32_t>(nodes.size()) - 1;
   }
 
+  const bool bounded = inLength >= 0;
+  const size_t bitBytes = r.Remaining();
+  const PrefixTable prefix(nodes, root, static_cast<int32_t>(m));
+
+  // Bits wait in acc, first bit in bit 0. With a length given the reader may
+  // run ahead of the codes; without one it reads no byte before it is needed.
+  uint64_t acc = 0, bitsUsed = 0;
+  unsigned have = 0;
+  auto refill = [&]() {
+    uint8_t b = 0;
+    while (have <= 56 && r.ReadByte(b)) {
+      acc |= static_cast<uint64_t>(b) << have;
+      have += 8;
+    }
+  };
+  auto nextBit = [&](unsigned& bit) {
+    if (have == 0) {
+      uint8_t b = 0;
+      if (!r.ReadByte(b)) return false;  // bits ran out
+      acc = b;
+      have = 8;
+    }
+    bit = static_cast<unsigned>(acc & 1);
+    acc >>= 1;
+    --have;
+    ++bitsUsed;
+    return true;
+  };
+
   CodedRegion::Cursor out(target.region);
-  uint32_t stored = 0;
-  uint64_t bitsUsed = 0;
-  int32_t node = root;
-  while (stored < n) {
-    uint8_t byte = 0;
-    if (!r.ReadByte(byte)) return -1;  // bits ran out
-    for (int bit = 0; bit < 8 && stored < n; ++bit) {
-      ++bitsUsed;
-      node = (byte >> bit) & 1 ? nodes[node].right : nodes[node].left;
-      if (node < 0) return -1;  // a path the table cannot give
-      if (node < static_cast<int32_t>(m)) {
-        StoreValue(image, out.Position(), table[node].value);
-        out.Next();
-        ++stored;
-        node = root;
+  for (uint32_t stored = 0; stored < n; ++stored) {
+    int32_t leaf = -1;
+    if (bounded) {
+      refill();
+      if (have >= PrefixTable::kBits) {
+        const PrefixTable::Entry e = prefix.Look(acc);
+        if (e.length) {
+          leaf = e.leaf;
+          acc >>= e.length;
+          have -= e.length;
+          bitsUsed += e.length;
+        }
       }
     }
+    // Long codes, the last few bits, and streams without a length: one step
+    // of the tree per bit.
+    for (int32_t node = root; leaf < 0;) {
+      unsigned bit = 0;
+      if (!nextBit(bit)) return -1;
+      node = bit ? nodes[node].right : nodes[node].left;
+      if (node < 0) return -1;  // a path the table cannot give
+      if (node < static_cast<int32_t>(m)) leaf = node;
+    }
+    StoreValue(image, out.Position(), table[leaf].value);
+    out.Next();
   }
   // The encoder always closes with the byte that holds the next free bit.
-  if (bitsUsed % 8 == 0 && r.Remaining() == 0) return -1;
+  if (bounded && bitBytes < bitsUsed / 8 + 1) return -1;
   return static_cast<int>(n);
 }
 
