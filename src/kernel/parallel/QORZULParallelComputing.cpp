@@ -46,6 +46,19 @@ bool EnvEquals1(const char* name) {
 }  // namespace
 
 namespace qor::kernel {
+
+uint32_t ParseSimulatedProcessors(const char* text) {
+  // Consumers size threads and tables from it: a positive decimal only,
+  // bounded.
+  errno = 0;
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  if (end == text || n <= 0) return 0;
+  if (errno == ERANGE || n > static_cast<long>(QORZULParallelComputing::MaxSimulatedProcessors))
+    return QORZULParallelComputing::MaxSimulatedProcessors;
+  return static_cast<uint32_t>(n);
+}
+
 void BuildParallelPolicyMutex() { new (g_mutexStorage) QORMutex(0, 1, 0); }
 void DestroyParallelPolicyMutex() { PolicyMutex().~QORMutex(); }
 }  // namespace qor::kernel
@@ -62,15 +75,7 @@ unsigned char QORZULParallelComputing::IsSingleCoreSimulActive() {
 uint32_t QORZULParallelComputing::ReadNumberOfSimulatedProcessors() {
   static const bool once = [] {
     const char* v = QORGetEnv("QORZULParallelComputing_NumberOfSimulatedProcessors");
-    if (!v || !TestHookPresent()) return true;
-    // Consumers size threads and tables from it: a positive decimal only,
-    // bounded.
-    errno = 0;
-    char* end = nullptr;
-    long n = std::strtol(v, &end, 10);
-    if (end == v || n <= 0) return true;
-    if (errno == ERANGE || n > static_cast<long>(MaxSimulatedProcessors)) n = MaxSimulatedProcessors;
-    _NumberOfSimulatedProcessors = static_cast<uint32_t>(n);
+    if (v && TestHookPresent()) _NumberOfSimulatedProcessors = qor::kernel::ParseSimulatedProcessors(v);
     return true;
   }();
   (void)once;

@@ -2,10 +2,12 @@
 // developer gate: what a process decides once.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "HostScenario.h"
 #include "QORMathematics/QORMathDebug.h"
+#include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
@@ -73,5 +75,19 @@ QOR_HOST_SCENARIO(exit_callbacks) {
   }
   std::printf("main done\n");
   std::fflush(stdout);
+  return 0;
+}
+
+// args: log name, event. Gives the session a pool log name as the test
+// driver would, then asks for the log of the event twice.
+QOR_HOST_SCENARIO(pool_log) {
+  auto& s = QORZULemoryPOOL_Session::GetMutableGlobalSession();
+  s._Flags |= QORZULemoryPOOL_Session::Flag_MemoryVariable | QORZULemoryPOOL_Session::Flag_LogNameSet;
+  s._LogName = ::strdup(args.at(0).c_str());
+  auto event = static_cast<QORZULEventGarbage>(std::atoi(args.at(1).c_str()));
+  for (int i = 0; i < 2; ++i) {
+    const char* name = QORPEVMEM::GetAvailableLog(event);
+    std::printf("%s\n", name ? name : "(null)");
+  }
   return 0;
 }
