@@ -10,7 +10,9 @@
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULError.h"
+#include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORSysSettingRepository.h"
 
@@ -31,7 +33,11 @@ void RaiseMathInput(uint32_t code, const char* file, int line, std::initializer_
 
 void ToleranceHooks() { qorzulerror(); }
 
-void DumpCallStack() {}
+void DumpCallStack() {
+  QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
+  m.StackChangeConditionalBreakPoint(1.0);
+  m.Dump(1, m.GetCurrentStackNumber());
+}
 
 const char* GetEnv(const char* name) { return QORGetEnv(name); }
 
@@ -45,10 +51,7 @@ int HarnessXScaleLevel() { return 0; }
 
 bool UnderMemoryChecker() { return QORPEVMEM::IsExecutedUnderPurify() != 0; }
 
-std::mutex& SystemAllocatorMutex() {
-  static constinit std::mutex m;
-  return m;
-}
+std::mutex& SystemAllocatorMutex() { return zul::mutexSystemAllocator; }
 
 int ReadSettingDouble(const char* repository, const char* key, double& value) {
   const QORSettingRepository* r = QORSettingRepository::GetRepository(repository, 0, 1, nullptr);

@@ -164,4 +164,14 @@ TEST(Tolerance, SessionCheckLevels) {
   EXPECT_NE(r.out.find("level=3"), std::string::npos);
 }
 
+TEST(Tolerance, HarnessSynchronisation) {
+  // Not under the test harness, the harness level is 0: checks asked by the
+  // environment are dropped at the first garbage pass.
+  auto r = qortest::RunHost("primitives_tolerance_debug", {},
+                            {{{"QORDevelopmentStage", "1"}, {"ZULQORToleranceErrorDetect", ""}}, ""});
+  EXPECT_EQ(r.out, "before level=1\nafter level=-1 owned=1\n");
+  r = qortest::RunHost("primitives_tolerance_debug");
+  EXPECT_EQ(r.out, "before level=-1\nafter level=-1 owned=1\n");
+}
+
 }  // namespace

@@ -80,3 +80,12 @@ QOR_HOST_SCENARIO(primitives_solver_mode) {
   std::printf("count=%d\n", count);
   return 0;
 }
+
+// The garbage pass synchronises the session level with the harness level.
+QOR_HOST_SCENARIO(primitives_tolerance_debug) {
+  std::printf("before level=%d\n", QORGetDefaultTolerance().GetCheckLevel());
+  QORToleranceDebug(0);
+  std::printf("after level=%d owned=%d\n", QORGetDefaultTolerance().GetCheckLevel(),
+              GetIsolatedScaledQORTolerance(3)->GetOwner() != nullptr);
+  return 0;
+}
