@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "QORMathematics/QORUuid.h"
+
 int getuuid(unsigned char uuid[16]) {
   if (!uuid) return -1;
   std::size_t got = 0;
@@ -21,3 +23,5 @@ int getuuid(unsigned char uuid[16]) {
   uuid[8] = static_cast<unsigned char>((uuid[8] & 0x3F) | 0x80);  // RFC 4122 variant
   return 0;
 }
+
+QORUuid::QORUuid() { getuuid(_Bytes); }

@@ -62,3 +62,23 @@ TEST(QORGetFunctionAddress, NeverUsesTheLoaderSearchPathOrWorkDirectory) {
   EXPECT_EQ(r.out, "answer 42\n");
   fs::remove_all(dir);
 }
+
+#include <thread>
+#include <vector>
+
+// Companions are looked up from many threads at once (the task runner's
+// entry points, the debug hooks): all must get the one shared handle.
+TEST(QORGetFunctionAddress, ConcurrentLookupsShareOneHandle) {
+  std::vector<QORFunctionHandle*> got(8, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&got, t] {
+      for (int i = 0; i < 50; ++i)
+        got[t] = QORGetFunctionAddress("QORTestCompanion", "QORTestCompanion_Answer", nullptr, 0, 1, 0);
+    });
+  for (auto& th : threads) th.join();
+  for (QORFunctionHandle* h : got) {
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h, got[0]);
+  }
+}

@@ -8,6 +8,7 @@
 
 #include "HostRunner.h"
 #include "QORMathematics/QORTime.h"
+#include "QORMathematics/QORUuid.h"
 #include "platform/hostsys/QORSysPool.h"
 #include "platform/hostsys/QORSysProcess.h"
 #include "platform/hostsys/QORSysUuid.h"
@@ -67,6 +68,12 @@ TEST(getuuid, RandomVersion4) {
     seen.insert(std::string(reinterpret_cast<char*>(u), 16));
   }
   EXPECT_EQ(seen.size(), 8u);
+
+  QORUuid a, b;
+  QORUuid copy(a);
+  EXPECT_EQ(copy, a);
+  EXPECT_NE(a, b);  // each default construction is a new identifier
+  EXPECT_EQ(a.GetBytes()[6] >> 4, 4);
 }
 
 TEST(QORTime, FieldsAndFormats) {
