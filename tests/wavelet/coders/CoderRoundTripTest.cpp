@@ -159,6 +159,12 @@ TEST_P(CoderRoundTrip, FlatFormFillsConsecutivePositionsUpToCapacity) {
     EXPECT_EQ(c.decode(stream, static_cast<size_t>(len), got.Data(), w, h, 0, -1, count), count);
     for (int p = 0; p < count; ++p) ASSERT_EQ(got.At(p), src.At(p)) << p;
     if (!rle) {
+      // Width 0 ignores the levels.
+      Image again(c.byteImage, static_cast<size_t>(count));
+      EXPECT_EQ(c.decode(stream, static_cast<size_t>(len), again.Data(), 0, 0, 2, 4, count), count);
+      for (int p = 0; p < count; ++p) ASSERT_EQ(again.At(p), src.At(p)) << p;
+    }
+    if (!rle) {
       // One value short of room: refused before anything is written.
       Image small(c.byteImage, static_cast<size_t>(count - 1));
       EXPECT_EQ(c.decode(stream, static_cast<size_t>(len), small.Data(), 0, 0, 0, -1, count - 1), -1);
