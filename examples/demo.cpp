@@ -1,9 +1,11 @@
 // The demo: loads the library and shows what it sees of this process.
+#include <QORMathematics/QORLinearSolve.h>
 #include <QORMathematics/QORMathError.h>
 #include <QORMathematics/QORMathTransformation.h>
 #include <QORMathematics/QORMathematics.h>
 #include <QORMathematics/QORWaveletCompression.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -41,5 +43,26 @@ int main() {
   QORWaveletCompression::ReverseTransform_32(image.data(), side, side, 2, 0, -1);
   std::printf("wavelet: %dx%d image transformed (low-pass %d) and %s\n", side, side, lowPass,
               image == original ? "restored exactly" : "NOT restored");
-  return image == original ? 0 : 1;
+
+  // Dense solve: a random, diagonally dominant system of order 500, solved in
+  // place and checked by its residual.
+  const int n = 500;
+  std::vector<double> A(size_t(n) * n), B(n), A0, B0;
+  unsigned state = 12345;
+  auto next = [&state] { return (state = state * 1103515245u + 12345u) / 4294967296.0 - 0.5; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) A[size_t(i) + size_t(j) * n] = next() + (i == j ? n : 0);
+  for (double& b : B) b = next();
+  A0 = A, B0 = B;
+  const int solved = QORLinearSolve(A.data(), B.data(), 0.0, n, 1, n);
+  double residual = 0;
+  for (int i = 0; i < n; ++i) {
+    double r = B0[i];
+    for (int j = 0; j < n; ++j) r -= A0[size_t(i) + size_t(j) * n] * B[j];
+    residual = std::fmax(residual, std::fabs(r));
+  }
+  const bool solveOk = solved < 0 && residual < 1e-10;
+  std::printf("dense solve: order %d, result %d, largest residual %.3g (%s)\n", n, solved, residual,
+              solveOk ? "ok" : "WRONG");
+  return image == original && solveOk ? 0 : 1;
 }

@@ -37,6 +37,9 @@ CpuInfo ReadCpuInfo() {
 }
 
 TEST(ProcessorFlags, AgreeWithProcCpuinfo) {
+  // Probing directly also sets the AVX flag on AMD processors, which the dense
+  // layer never does: put the flags back for the tests that follow.
+  const int32_t saved[3] = {QORIsSSE3, QORIsFMA, QORIsAVX};
   const CpuInfo info = ReadCpuInfo();
   ASSERT_FALSE(info.vendor.empty());
   EXPECT_EQ(QORInitIsAmd(), info.vendor == "AuthenticAMD" ? 1 : 0);
@@ -48,6 +51,7 @@ TEST(ProcessorFlags, AgreeWithProcCpuinfo) {
   EXPECT_EQ(QORIsFMA, info.flags.count("fma") ? 4096 : 0);
   // The kernel lists avx only when it enables the extended state.
   EXPECT_EQ(QORIsAVX, info.flags.count("avx") ? 6 : 0);
+  QORIsSSE3 = saved[0], QORIsFMA = saved[1], QORIsAVX = saved[2];
 }
 
 TEST(ProcessorFlags, SpeedIsTicksPerMillisecondFraction) {

@@ -1,9 +1,12 @@
 // Scenarios of the dense linear algebra: what is fixed once per process.
+#include <xmmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/pool/QORPoolSystem.h"
 
@@ -35,4 +38,12 @@ QOR_HOST_SCENARIO(linalg_pool_failing_threads) {
   pool->QwordDispatcher(1000);
   std::printf("threads %d\n", pool->GetMaxThreads());
   return done == 2000 ? 0 : 1;
+}
+
+// Prints whether the dense layer's set-up unmasked the invalid-operation and
+// division-by-zero exceptions of this thread.
+QOR_HOST_SCENARIO(linalg_setup_mxcsr) {
+  QORLinearInitForAsm(0);
+  std::printf("%s\n", (_mm_getcsr() & 0x280u) == 0 ? "unmasked" : "masked");
+  return 0;
 }

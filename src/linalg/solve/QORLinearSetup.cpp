@@ -1,0 +1,111 @@
+// Set-up of the dense layer, the pool-use bracket and the dispatch of an
+// elimination step's trailing update to the math thread pool.
+#include "linalg/solve/QORLinearSetup.h"
+
+#include <algorithm>
+
+#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORMathPoolThread.h"
+#include "QORMathematics/QORMathProcessor.h"
+#include "linalg/cpu/QORFloatMode.h"
+#include "linalg/kernels/QORAvxKernels.h"
+
+extern "C" {
+int QORLinearReady = 0;
+int QORLinearIsAmd = 0;
+int QORLinearPrefetch = 0;
+int QORLinearMaxThreads = 0;
+QORLinearPoolContext* QORLinearContext = nullptr;
+alignas(32) uint64_t QORAvxTailMasks[7][4] = {};
+}
+
+namespace qor::linalg {
+
+int InitialThreadExponent(int n, int limit, int a) {
+  int t = 0, m = n;
+  while (m >= 113 && t < limit) t += 2, m /= 2;
+  if (m >= 80) t += 1;
+  return std::min(t, a);
+}
+
+int LinearCombineDispatch(double* pivot, int count, int ld, int t) {
+  QORLinearPoolContext* ctx = QORLinearContext;
+  if (ctx == nullptr) return -1;
+  QORMathPoolThread* pool = ctx->pool;
+  pool->SetLogThreads(t);
+  ctx->taskPointer = pivot;
+  ctx->taskCount = count;
+  ctx->taskStride = ld;
+  pool->SetStobAlgo(ctx, ctx->portable ? &QORLinearCombineRangeC : &QORLinearCombineRange);
+  if (QORIsAVX)
+    pool->DwordDispatcher(count);
+  else
+    pool->QwordDispatcher(count);
+  return 0;
+}
+
+}  // namespace qor::linalg
+
+QOR_EXTERN_C void QORLinearCombineRange(void* context, int64_t thread, int64_t begin, int64_t end) {
+  auto* ctx = static_cast<QORLinearPoolContext*>(context);
+  if (QORIsAVX)
+    QORLinearCombineAvx(thread, begin, end, ctx->taskPointer, ctx->taskCount, ctx->taskStride, QORAvxTailMasks);
+  else
+    QORLinearCombineThread(thread, begin, end, ctx->taskPointer, ctx->taskCount, ctx->taskStride);
+}
+
+QOR_EXTERN_C void QORLinearCombineRangeC(void* context, int64_t thread, int64_t begin, int64_t end) {
+  auto* ctx = static_cast<QORLinearPoolContext*>(context);
+  QORLinearCombineC(thread, begin, end, ctx->taskPointer, ctx->taskCount, ctx->taskStride);
+}
+
+QOR_EXTERN_C int QORLinearInitForAsm(int withPool) {
+  if (QORLinearReady == 0) {
+    QORLinearIsAmd = QORInitIsAmd();
+    if (QORLinearIsAmd == 0) QORInitIsSSE3();
+  }
+  if (QORIsAVX) QORChipWarmUp();
+  if (QORLinearReady == 0) {
+    QORLinearReady = 1;
+    // Unmasking traps ends the host process on Linux: only in the test mode.
+    qor::linalg::GuardedRadarOn(qor::linalg::FPExceptionsTestMode());
+    QORLinearPrefetch = QORPrefetchDistance;
+    for (int m = 0; m < 7; ++m)
+      for (int l = 0; l < 4; ++l)
+        QORAvxTailMasks[m][l] = ((m < 3 && l > m) || (m > 3 && l < m - 3)) ? ~uint64_t(0) : 0;
+  }
+  if (withPool != 0 && QORLinearContext == nullptr) {
+    QORMathPoolThread* pool = QORMathPoolThread::Get();
+    if (pool == nullptr) return -1;
+    QORLinearMaxThreads = int(QORMathPoolThread::_MaxThreads);
+    auto* ctx = new QORLinearPoolContext;
+    ctx->pool = pool;
+    QORLinearContext = ctx;
+  }
+  return 0;
+}
+
+QOR_EXTERN_C void QORLinearCloseForAsm(void) {
+  if (QORLinearReady != 1) return;
+  QORLinearReady = 0;
+  qor::linalg::GuardedRadarOff();
+  delete QORLinearContext;
+  QORLinearContext = nullptr;
+}
+
+QOR_EXTERN_C int QORAwakeCores(void) {
+  QORLinearPoolContext* ctx = QORLinearContext;
+  if (ctx == nullptr) return 0;
+  ctx->pool->ResetMaxThreads();
+  const int64_t log = QORMathPoolThread::_LogMax;
+  const int a = int(log) + ((int64_t(1) << log) != QORLinearMaxThreads ? 1 : 0);
+  ctx->pool->RedOrange();
+  return a;
+}
+
+QOR_EXTERN_C void QORAsleepCores(void) {
+  QORLinearPoolContext* ctx = QORLinearContext;
+  if (ctx == nullptr) return;
+  ctx->pool->ResetMaxThreads();
+  ctx->pool->ReturnToRed();
+}

@@ -1,0 +1,48 @@
+// Process-wide state of the dense layer, shared by the solver and the other
+// entry points of the layer. Plain statics, no lock: the first call into the
+// layer must complete before other threads use it.
+#ifndef QOR_linalg_solve_QORLinearSetup_h
+#define QOR_linalg_solve_QORLinearSetup_h
+
+#include <cstdint>
+
+class QORMathPoolThread;
+
+// The computation object registered with the pool for an elimination step.
+struct QORLinearPoolContext {
+  QORMathPoolThread* pool = nullptr;
+  double* taskPointer = nullptr;  // the pivot element of the step
+  int64_t taskCount = 0;          // rows below the pivot = trailing columns
+  int64_t taskStride = 0;         // ld
+  int64_t portable = 0;           // non-zero while a portable twin runs in parallel
+  int64_t workSplit[2 * 64 + 2] = {};  // band table of the triangle mirror
+};
+
+extern "C" {
+extern int QORLinearReady;
+extern int QORLinearIsAmd;
+extern int QORLinearPrefetch;
+extern int QORLinearMaxThreads;
+extern QORLinearPoolContext* QORLinearContext;
+// Seven 4-lane masks: lanes k..3 for k = 1..3, none, lanes 0..r-1 for r = 1..3.
+extern uint64_t QORAvxTailMasks[7][4];
+}
+
+namespace qor::linalg {
+
+// The solver's dispatch callback (not exported).
+int LinearCombineDispatch(double* pivot, int count, int ld, int logThreads);
+
+// Initial thread exponent of a solve of order n: the thresholds 80, 113, 160,
+// 226, ... that n reaches, at most `limit` steps of two, capped at a.
+int InitialThreadExponent(int n, int limit, int a);
+
+// Lowers t once when the remaining block has fallen below t's threshold.
+inline int LowerThreadExponent(int t, int r) {
+  if (t >= 1 && (r >> ((t - 1) >> 1)) < ((t & 1) ? 80 : 113)) --t;
+  return t;
+}
+
+}  // namespace qor::linalg
+
+#endif
