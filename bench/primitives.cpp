@@ -104,14 +104,20 @@ void BM_TransformationProduct(benchmark::State& state) {
 BENCHMARK(BM_TransformationProduct);
 
 #ifdef QOR_HAVE_EIGEN
-void BM_Eigen_SelfAdjointDirect(benchmark::State& state) {
-  const auto cov = Covariances(256);
-  std::vector<Eigen::Matrix3d> m(256);
-  for (int i = 0; i < 256; ++i) {
+// The same covariances as Eigen matrices.
+std::vector<Eigen::Matrix3d> EigenCovariances(int n) {
+  const auto cov = Covariances(n);
+  std::vector<Eigen::Matrix3d> m(n);
+  for (int i = 0; i < n; ++i) {
     double c[9];
     cov[i].GetCoef(c);
     m[i] = Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(c);
   }
+  return m;
+}
+
+void BM_Eigen_SelfAdjointDirect(benchmark::State& state) {
+  const std::vector<Eigen::Matrix3d> m = EigenCovariances(256);
   Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver;
   std::size_t i = 0;
   for (auto _ : state) {
@@ -122,13 +128,7 @@ void BM_Eigen_SelfAdjointDirect(benchmark::State& state) {
 BENCHMARK(BM_Eigen_SelfAdjointDirect);
 
 void BM_Eigen_SelfAdjointIterative(benchmark::State& state) {
-  const auto cov = Covariances(256);
-  std::vector<Eigen::Matrix3d> m(256);
-  for (int i = 0; i < 256; ++i) {
-    double c[9];
-    cov[i].GetCoef(c);
-    m[i] = Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(c);
-  }
+  const std::vector<Eigen::Matrix3d> m = EigenCovariances(256);
   Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> solver;
   std::size_t i = 0;
   for (auto _ : state) {

@@ -7,18 +7,13 @@
 
 class QORMathVector;
 
-class QOR_API QORMathPoint {
+// The three coordinates and their access, shared by points and vectors.
+class QOR_API QORMathCoord3D {
  public:
-  constexpr QORMathPoint() : x(0.0), y(0.0), z(0.0) {}
-  constexpr QORMathPoint(double ix, double iy, double iz) : x(ix), y(iy), z(iz) {}
-  // A null array is the origin.
-  explicit QORMathPoint(const double* c) : x(c ? c[0] : 0.0), y(c ? c[1] : 0.0), z(c ? c[2] : 0.0) {}
-  constexpr QORMathPoint(const QORMathPoint&) = default;
-  QORMathPoint& operator=(const QORMathPoint&) = default;
-
   void GetCoord(double& ox, double& oy, double& oz) const { ox = x, oy = y, oz = z; }
   void GetCoord(double* c) const;
   void SetCoord(double ix, double iy, double iz) { x = ix, y = iy, z = iz; }
+  // c must not be null.
   void SetCoord(const double* c);
   double GetX() const { return x; }
   double GetY() const { return y; }
@@ -26,6 +21,22 @@ class QOR_API QORMathPoint {
   void SetX(double v) { x = v; }
   void SetY(double v) { y = v; }
   void SetZ(double v) { z = v; }
+  void SetCylindricalCoord(double r, double theta, double iz);
+  void SetSphericalCoord(double rho, double theta, double phi);
+
+ protected:
+  constexpr QORMathCoord3D(double ix, double iy, double iz) : x(ix), y(iy), z(iz) {}
+  double x, y, z;
+};
+
+class QOR_API QORMathPoint : public QORMathCoord3D {
+ public:
+  constexpr QORMathPoint() : QORMathCoord3D(0.0, 0.0, 0.0) {}
+  constexpr QORMathPoint(double ix, double iy, double iz) : QORMathCoord3D(ix, iy, iz) {}
+  // A null array is the origin.
+  explicit QORMathPoint(const double* c) : QORMathCoord3D(c ? c[0] : 0.0, c ? c[1] : 0.0, c ? c[2] : 0.0) {}
+  constexpr QORMathPoint(const QORMathPoint&) = default;
+  QORMathPoint& operator=(const QORMathPoint&) = default;
 
   double SquareDistanceToOrigin() const { return x * x + y * y + z * z; }
   double SquareDistanceTo(const QORMathPoint& p) const {
@@ -39,40 +50,22 @@ class QOR_API QORMathPoint {
 
   void GetCylindricalCoord(double& r, double& theta, double& oz) const;
   void GetSphericalCoord(double& rho, double& theta, double& phi) const;
-  void SetCylindricalCoord(double r, double theta, double iz);
-  void SetSphericalCoord(double rho, double theta, double phi);
-
- protected:
-  double x, y, z;
-  friend class QORMathVector;
 };
 
-class QOR_API QORMathVector {
+class QOR_API QORMathVector : public QORMathCoord3D {
  public:
-  constexpr QORMathVector() : x(0.0), y(0.0), z(0.0) {}
-  constexpr QORMathVector(double ix, double iy, double iz) : x(ix), y(iy), z(iz) {}
+  constexpr QORMathVector() : QORMathCoord3D(0.0, 0.0, 0.0) {}
+  constexpr QORMathVector(double ix, double iy, double iz) : QORMathCoord3D(ix, iy, iz) {}
+  // c must not be null.
   explicit QORMathVector(const double* c);
   constexpr QORMathVector(const QORMathVector&) = default;
   QORMathVector& operator=(const QORMathVector&) = default;
-
-  void GetCoord(double& ox, double& oy, double& oz) const { ox = x, oy = y, oz = z; }
-  void GetCoord(double* c) const;
-  void SetCoord(double ix, double iy, double iz) { x = ix, y = iy, z = iz; }
-  void SetCoord(const double* c);
-  double GetX() const { return x; }
-  double GetY() const { return y; }
-  double GetZ() const { return z; }
-  void SetX(double v) { x = v; }
-  void SetY(double v) { y = v; }
-  void SetZ(double v) { z = v; }
 
   double SquareNorm() const { return x * x + y * y + z * z; }
   double Norm() const;
 
   void GetCylindricalCoord(double& r, double& theta, double& oz) const;
   void GetSphericalCoord(double& rho, double& theta, double& phi) const;
-  void SetCylindricalCoord(double r, double theta, double iz);
-  void SetSphericalCoord(double rho, double theta, double phi);
 
   // Unoriented angle in [0, pi]; 0 when either vector is null.
   double GetAngleTo(const QORMathVector& v) const;
@@ -89,13 +82,6 @@ class QOR_API QORMathVector {
   // length is left as it is.
   void Normalize();
   void OrthoComponents(const QORMathVector& dir, QORMathVector& parallel, QORMathVector& perpendicular) const;
-
- protected:
-  double x, y, z;
-  friend class QORMathPoint;
-  friend QORMathPoint operator+(const QORMathPoint&, const QORMathVector&);
-  friend QORMathPoint operator-(const QORMathPoint&, const QORMathVector&);
-  friend QORMathVector operator-(const QORMathPoint&, const QORMathPoint&);
 };
 
 // A vector of unit length. A degenerate input gives (1, 0, 0), never an error.
@@ -161,10 +147,10 @@ inline QORMathVector operator-(const QORMathVector& u, const QORMathVector& v) {
   return QORMathVector(u.GetX() - v.GetX(), u.GetY() - v.GetY(), u.GetZ() - v.GetZ());
 }
 inline QORMathPoint operator+(const QORMathPoint& p, const QORMathVector& v) {
-  return QORMathPoint(p.GetX() + v.x, p.GetY() + v.y, p.GetZ() + v.z);
+  return QORMathPoint(p.GetX() + v.GetX(), p.GetY() + v.GetY(), p.GetZ() + v.GetZ());
 }
 inline QORMathPoint operator-(const QORMathPoint& p, const QORMathVector& v) {
-  return QORMathPoint(p.GetX() - v.x, p.GetY() - v.y, p.GetZ() - v.z);
+  return QORMathPoint(p.GetX() - v.GetX(), p.GetY() - v.GetY(), p.GetZ() - v.GetZ());
 }
 inline QORMathVector operator-(const QORMathPoint& p, const QORMathPoint& q) {
   return QORMathVector(p.GetX() - q.GetX(), p.GetY() - q.GetY(), p.GetZ() - q.GetZ());

@@ -60,17 +60,32 @@ inline bool RescaleOutOfRange(double& x, double& y, double& z, double& s) {
 }
 }  // namespace
 
-// ---- point
+// ---- coordinates
 
-void QORMathPoint::GetCoord(double* c) const {
+void QORMathCoord3D::GetCoord(double* c) const {
   if (!c) qor::prim::RaiseNull(kPointSource, __LINE__);
   c[0] = x, c[1] = y, c[2] = z;
 }
 
-void QORMathPoint::SetCoord(const double* c) {
+void QORMathCoord3D::SetCoord(const double* c) {
   if (!c) qor::prim::RaiseNull(kPointSource, __LINE__);
   x = c[0], y = c[1], z = c[2];
 }
+
+void QORMathCoord3D::SetCylindricalCoord(double r, double theta, double iz) {
+  x = std::cos(theta) * r;
+  y = std::sin(theta) * r;
+  z = iz;
+}
+
+void QORMathCoord3D::SetSphericalCoord(double rho, double theta, double phi) {
+  const double c = std::cos(phi) * rho;
+  x = std::cos(theta) * c;
+  y = std::sin(theta) * c;
+  z = std::sin(phi) * rho;
+}
+
+// ---- point
 
 double QORMathPoint::DistanceTo(const QORMathPoint& p) const { return std::sqrt(SquareDistanceTo(p)); }
 
@@ -101,19 +116,6 @@ void QORMathPoint::GetSphericalCoord(double& rho, double& theta, double& phi) co
   phi = (z == 0.0 && h == 0.0) ? 0.0 : std::atan2(z, std::sqrt(h));
 }
 
-void QORMathPoint::SetCylindricalCoord(double r, double theta, double iz) {
-  x = std::cos(theta) * r;
-  y = std::sin(theta) * r;
-  z = iz;
-}
-
-void QORMathPoint::SetSphericalCoord(double rho, double theta, double phi) {
-  const double c = std::cos(phi) * rho;
-  x = std::cos(theta) * c;
-  y = std::sin(theta) * c;
-  z = std::sin(phi) * rho;
-}
-
 double QORMathDistancePtsPts(const QORMathPoint* a, int na, const QORMathPoint* b, int nb, int& ia, int& ib) {
   if (!a || !b || na < 1 || nb < 1) {
     ia = ib = -1;
@@ -131,20 +133,7 @@ double QORMathDistancePtsPts(const QORMathPoint* a, int na, const QORMathPoint* 
 
 // ---- vector
 
-QORMathVector::QORMathVector(const double* c) {
-  if (!c) qor::prim::RaiseNull(kPointSource, __LINE__);
-  x = c[0], y = c[1], z = c[2];
-}
-
-void QORMathVector::GetCoord(double* c) const {
-  if (!c) qor::prim::RaiseNull(kPointSource, __LINE__);
-  c[0] = x, c[1] = y, c[2] = z;
-}
-
-void QORMathVector::SetCoord(const double* c) {
-  if (!c) qor::prim::RaiseNull(kPointSource, __LINE__);
-  x = c[0], y = c[1], z = c[2];
-}
+QORMathVector::QORMathVector(const double* c) : QORMathCoord3D(0.0, 0.0, 0.0) { SetCoord(c); }
 
 double QORMathVector::Norm() const { return std::sqrt(x * x + y * y + z * z); }
 
@@ -159,19 +148,6 @@ void QORMathVector::GetSphericalCoord(double& rho, double& theta, double& phi) c
   rho = std::sqrt(z * z + h);
   theta = std::atan2(y, x);
   phi = std::atan2(z, std::sqrt(h));
-}
-
-void QORMathVector::SetCylindricalCoord(double r, double theta, double iz) {
-  x = std::cos(theta) * r;
-  y = std::sin(theta) * r;
-  z = iz;
-}
-
-void QORMathVector::SetSphericalCoord(double rho, double theta, double phi) {
-  const double c = std::cos(phi) * rho;
-  x = std::cos(theta) * c;
-  y = std::sin(theta) * c;
-  z = std::sin(phi) * rho;
 }
 
 double QORMathVector::GetAngleTo(const QORMathVector& v) const {

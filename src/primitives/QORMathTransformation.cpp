@@ -23,6 +23,16 @@ void UnitDirections(const QORMathAxis& A, QORMathVector d[3]) {
   d[2] = A.GetThirdDirection();
 }
 
+// The reorthonormalised unit directions of A as the columns of R (classified).
+HRESULT FrameColumns(const QORMathAxis& A, QORMath3x3Matrix& R) {
+  QORMathAxis frame;
+  if (QORMathTools::AxisReorthonormalization(A, frame) != S_OK) return E_FAIL;
+  QORMathVector d[3];
+  UnitDirections(frame, d);
+  R = QORMath3x3Matrix(d[0], d[1], d[2]);
+  return S_OK;
+}
+
 }  // namespace
 
 QORMathTransformation::QORMathTransformation(const QORMathPoint& c, double k)
@@ -130,21 +140,17 @@ HRESULT QORMathTransformation::Set(const QORMathAxis& A1, const QORMathAxis& A2)
 }
 
 HRESULT QORMathTransformation::SetFromOIJKToAxis(const QORMathAxis& A) {
-  QORMathAxis R;
-  if (QORMathTools::AxisReorthonormalization(A, R) != S_OK) return E_FAIL;
-  QORMathVector d[3];
-  UnitDirections(R, d);
-  _Matrix = QORMath3x3Matrix(d[0], d[1], d[2]);
+  QORMath3x3Matrix R;
+  if (FrameColumns(A, R) != S_OK) return E_FAIL;
+  _Matrix = R;
   _Vector = Position(A.GetOrigin());
   return S_OK;
 }
 
 HRESULT QORMathTransformation::SetFromAxisToOIJK(const QORMathAxis& A) {
-  QORMathAxis R;
-  if (QORMathTools::AxisReorthonormalization(A, R) != S_OK) return E_FAIL;
-  QORMathVector d[3];
-  UnitDirections(R, d);
-  _Matrix = QORMath3x3Matrix(d[0], d[1], d[2]).Transpose();
+  QORMath3x3Matrix R;
+  if (FrameColumns(A, R) != S_OK) return E_FAIL;
+  _Matrix = R.Transpose();
   _Vector = -(_Matrix * Position(A.GetOrigin()));
   return S_OK;
 }
