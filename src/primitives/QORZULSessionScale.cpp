@@ -8,6 +8,7 @@
 
 #include "QORMathematics/QORTolerance.h"
 #include "primitives/QORPrimitivesDeps.h"
+#include "primitives/QORSessionScaleValue.h"
 
 // Constant-initialised: usable before and during the load sequence.
 constinit std::atomic<double> QORZULSessionScale::_SessionScale{-1.0};
@@ -76,18 +77,7 @@ double StrictDouble(const char* text) {
 double ReadEnvScale() {
   if (!IsZULBigScaleOn_Activated()) return 0.0;
   const char* v = qor::prim::GetEnv("ZULScaleValue");
-  if (!v) return 0.0;
-  static const struct {
-    const char* keyword;
-    double scale;
-  } kKeywords[] = {{"ScaleN", 1.0},    {"ScaleNaS", 1e-6},  {"ScaleXS", 0.0001},    {"ScaleS", 0.01},
-                   {"ScaleL", 100.0}, {"ScaleXL", 10000.0}, {"ScaleNotSet", -1.0}};
-  double s = NAN;
-  bool keyword = false;
-  for (const auto& k : kKeywords)
-    if (std::strcmp(v, k.keyword) == 0) s = k.scale, keyword = true;
-  if (!keyword) s = StrictDouble(v);
-  return UsableScale(s) ? s : 0.0;
+  return v ? qor::prim::ParseScaleValue(v) : 0.0;
 }
 
 int CategoryOfSession() {
@@ -96,6 +86,24 @@ int CategoryOfSession() {
 }
 
 }  // namespace
+
+namespace qor::prim {
+
+double ParseScaleValue(const char* text) {
+  static const struct {
+    const char* keyword;
+    double scale;
+  } kKeywords[] = {{"ScaleN", 1.0},    {"ScaleNaS", 1e-6},  {"ScaleXS", 0.0001},    {"ScaleS", 0.01},
+                   {"ScaleL", 100.0}, {"ScaleXL", 10000.0}, {"ScaleNotSet", -1.0}};
+  double s = NAN;
+  bool keyword = false;
+  for (const auto& k : kKeywords)
+    if (std::strcmp(text, k.keyword) == 0) s = k.scale, keyword = true;
+  if (!keyword) s = StrictDouble(text);
+  return UsableScale(s) ? s : 0.0;
+}
+
+}  // namespace qor::prim
 
 int IsQORZULScaleCategoryAllowed(QORZULScaleCategory c) {
   int bit = 0x800;
