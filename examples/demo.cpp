@@ -1,9 +1,12 @@
 // The demo: loads the library and shows what it sees of this process.
+#include <QORMathematics/QORCpuQuery.h>
 #include <QORMathematics/QORLinearSolve.h>
 #include <QORMathematics/QORMathError.h>
 #include <QORMathematics/QORMathTransformation.h>
 #include <QORMathematics/QORMathematics.h>
 #include <QORMathematics/QORWaveletCompression.h>
+#include <QORMathematics/QORZULDebugAvailable.h>
+#include <QORMathematics/QORZULParallelComputing.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +17,11 @@
 int main() {
   std::printf("QORMathematics %s\n", QORMathematicsVersion());
   std::printf("hardware threads: %u\n", std::thread::hardware_concurrency());
+  const QORCpuQuery cpu;
+  std::printf("processor: %d logical, %d cores usable, hyper-threading %s; parallel policy: %u of %u processors\n",
+              cpu.GetLogiProcs(), cpu.GetCores(), cpu.GetHyperThreading() ? "on" : "off",
+              QORZULParallelComputing::GetNbAvailableProcessors(), QORZULParallelComputing::GetNbAllProcessors());
+  std::printf("developer gate: %s\n", QORZULDebugAvailable() ? "open" : "closed");
   static const char* const kVars[] = {"QORDevelopmentStage", "QORCX_MEMORY", "OMP_NUM_THREADS",
                                       "QORPEVMeasure", "QORMathDebug"};
   std::printf("environment:\n");
