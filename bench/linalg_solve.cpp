@@ -1,0 +1,110 @@
+// Dense solve of order n = 100 to 2000 at 1 and 8 threads, beside LAPACK's
+// blocked dgesv and the unblocked dgetf2 + dgetrs of OpenBLAS, in one run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORMathPoolThread.h"
+#include "linalg/solve/QORLinearSetup.h"
+
+#ifdef QOR_HAVE_OPENBLAS
+extern "C" {
+void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b, const int* ldb, int* info);
+void dgetf2_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda, const int* ipiv,
+             double* b, const int* ldb, int* info);
+void openblas_set_num_threads(int);
+}
+#endif
+
+namespace {
+
+struct Problem {
+  std::vector<double> A, B;
+};
+
+const Problem& MakeProblem(int n) {
+  static std::vector<std::pair<int, Problem>> made;
+  for (auto& [size, p] : made)
+    if (size == n) return p;
+  Problem p;
+  p.A.resize(size_t(n) * n);
+  p.B.resize(size_t(n));
+  std::mt19937_64 rng{static_cast<uint64_t>(n)};
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (double& v : p.A) v = u(rng);
+  for (double& v : p.B) v = u(rng);
+  made.emplace_back(n, std::move(p));
+  return made.back().second;
+}
+
+void UsePool() {
+  setenv("OMP_NUM_THREADS", "8", 0);  // before the pool is made
+  QORLinearInitForAsm(1);
+}
+
+void BM_QORLinearSolve(benchmark::State& state) {
+  UsePool();
+  const int n = int(state.range(0)), threads = int(state.range(1));
+  const int saved = QORLinearMaxThreads;
+  if (threads == 1) QORLinearMaxThreads = 1;  // every step on the calling thread
+  const Problem& p = MakeProblem(n);
+  std::vector<double> A, B;
+  for (auto _ : state) {
+    state.PauseTiming();
+    A = p.A, B = p.B;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(QORLinearSolve(A.data(), B.data(), 0.0, n, 1, n));
+  }
+  QORLinearMaxThreads = saved;
+}
+
+#ifdef QOR_HAVE_OPENBLAS
+void BM_OpenBLASDgesv(benchmark::State& state) {
+  const int n = int(state.range(0)), one = 1;
+  openblas_set_num_threads(int(state.range(1)));
+  const Problem& p = MakeProblem(n);
+  std::vector<double> A, B;
+  std::vector<int> ipiv(static_cast<size_t>(n));
+  int info = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    A = p.A, B = p.B;
+    state.ResumeTiming();
+    dgesv_(&n, &one, A.data(), &n, ipiv.data(), B.data(), &n, &info);
+  }
+}
+
+void BM_OpenBLASDgetf2Dgetrs(benchmark::State& state) {
+  const int n = int(state.range(0)), one = 1;
+  openblas_set_num_threads(int(state.range(1)));
+  const Problem& p = MakeProblem(n);
+  std::vector<double> A, B;
+  std::vector<int> ipiv(static_cast<size_t>(n));
+  int info = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    A = p.A, B = p.B;
+    state.ResumeTiming();
+    dgetf2_(&n, &n, A.data(), &n, ipiv.data(), &info);
+    dgetrs_("N", &n, &one, A.data(), &n, ipiv.data(), B.data(), &n, &info);
+  }
+}
+#endif
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 8})
+    for (int n : {100, 500, 1000, 2000}) b->Args({n, threads});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_QORLinearSolve)->Apply(Sizes);
+#ifdef QOR_HAVE_OPENBLAS
+BENCHMARK(BM_OpenBLASDgesv)->Apply(Sizes);
+BENCHMARK(BM_OpenBLASDgetf2Dgetrs)->Apply(Sizes);
+#endif
+
+}  // namespace
