@@ -12,9 +12,9 @@ constinit QORZUL_LightSession QORZUL_LightSession::_QORZUL_LightSession{};
 namespace qor::kernel {
 
 void BuildLightSession() {
-  QORZUL_LightSession fresh;
-  fresh._DevelopmentStage = QORDevelopmentStage(0) ? 1 : 0;
-  QORZUL_LightSession::_QORZUL_LightSession = fresh;
+  // Everything else is already zero; a callback registered by an initialiser
+  // that ran earlier is kept.
+  QORZUL_LightSession::Get()._DevelopmentStage = QORDevelopmentStage(0) ? 1 : 0;
 }
 
 namespace {

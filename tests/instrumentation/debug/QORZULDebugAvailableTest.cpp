@@ -9,6 +9,8 @@ namespace {
 
 std::string GateIn(std::map<std::string, std::string> env) {
   env.emplace("QOR_TEST_SWITCH", "5");
+  env.emplace("QOR_TEST_LONG", "99999999999");
+  env.emplace("QOR_TEST_REAL", "  2.5x");
   qortest::HostOptions o;
   o.env = std::move(env);
   auto r = qortest::RunHost("gate_report", {}, o);
@@ -83,4 +85,12 @@ TEST(DeveloperGate, OpenGateReadsSwitchesOnce) {
     EXPECT_NE(out.find("fixed=0 "), std::string::npos) << value << ": " << out;
     EXPECT_NE(out.find("again fixed=0 "), std::string::npos) << value << ": " << out;
   }
+}
+
+// The gated getters read nothing with the gate closed; open, they convert as
+// the runtime library does (a 32-bit long is clamped).
+TEST(DeveloperGate, TypedGetters) {
+  EXPECT_NE(GateIn({}).find("long=0 float=0 double=0 string=(null)\n"), std::string::npos);
+  std::string out = GateIn({{"QORDevelopmentStage", "1"}, {"QORRuntimeView", qortest::InternalMarkerRoot()}});
+  EXPECT_NE(out.find("long=2147483647 float=2.5 double=2.5 string=5\n"), std::string::npos) << out;
 }

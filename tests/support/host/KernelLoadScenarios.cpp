@@ -22,6 +22,9 @@ QOR_HOST_SCENARIO(gate_report) {
               internal, QORZULControlUnderJQT());
   std::printf("int=%d fixed=%d level1=%d light=%d\n", QORMathDebug::__integerGetEnv("QOR_TEST_SWITCH"),
               QORExtrapolationFixed(), QORExtrapolationFixedLevel1(), LIGHT_ZUL_MODE());
+  std::printf("long=%d float=%g double=%g string=%s\n", QORMathDebug::longGetEnv("QOR_TEST_LONG"),
+              QORMathDebug::floatGetEnv("QOR_TEST_REAL"), QORMathDebug::doubleGetEnv("QOR_TEST_REAL"),
+              QORMathDebug::stringGetEnv("QOR_TEST_SWITCH") ? QORMathDebug::stringGetEnv("QOR_TEST_SWITCH") : "(null)");
   std::printf("setlight=%d\n", SET_LIGHT_ZUL_MODE(3));
   // Read once: a later change of the environment is not seen.
   ::setenv("QORExtrapolationFixed", "7", 1);
