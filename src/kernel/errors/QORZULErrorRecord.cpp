@@ -13,6 +13,7 @@
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
 #include "instrumentation/debug/QORZULLevel1Operator.h"
+#include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORGetEnv.h"
 
 namespace qor::errors {
@@ -44,8 +45,8 @@ struct alignas(64) CreationRecord {
   }
 };
 
-// The thread maximum is at most 62; slots beyond it are never used.
-constexpr std::size_t kSlots = 64;
+// One record per possible thread index.
+constexpr std::size_t kSlots = zul::kMaxThreadRecords;
 
 CreationRecord* Records() {
   // Made once, in one block, aligned per record; lives to unload.
@@ -53,9 +54,11 @@ CreationRecord* Records() {
   return table;
 }
 
-// Slot of the calling thread. Until parallel runs give workers their own
-// slots every thread uses slot 0.
-std::size_t CurrentSlot() { return 0; }
+// Slot of the calling thread: its thread index during a parallel run, else 0.
+std::size_t CurrentSlot() {
+  std::size_t s = zul::ThreadId::CurrentSlot();
+  return s < kSlots ? s : 0;
+}
 
 CreationRecord& Current() { return Records()[CurrentSlot()]; }
 
@@ -162,6 +165,15 @@ bool FindInRecord(QORError* error, int32_t* number, int32_t* root) {
   if (number) *number = r.numbers[p];
   if (root) *root = r.roots[p];
   return true;
+}
+
+bool RecordedInAnySlot(QORError* error) {
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    CreationRecord& r = Records()[i];
+    std::lock_guard<std::mutex> g(r.guard);
+    if (r.Find(error) >= 0) return true;
+  }
+  return false;
 }
 
 uint32_t NestedCount() {

@@ -29,6 +29,8 @@ void RecordRelease(QORError* error);
 // Creation and root numbers of an error still recorded on the calling
 // thread's record; false when it is not there.
 bool FindInRecord(QORError* error, int32_t* number, int32_t* root);
+// True when any thread's record still holds the error.
+bool RecordedInAnySlot(QORError* error);
 // Nested count of the calling thread's record.
 uint32_t NestedCount();
 

@@ -11,6 +11,7 @@
 #include "QORMathematics/QORMathError.h"
 #include "kernel/errors/QORZULErrorLog.h"
 #include "kernel/errors/QORZULErrorRecord.h"
+#include "kernel/parallel/QORZULThreadRecords.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ TEST(CreationRecords, AnErrorMadeWhileAnotherLivesTakesItsRoot) {
   ASSERT_TRUE(qor::errors::FindInRecord(third, &number, &root));
   EXPECT_EQ(number, root);
   Flush(third);
+}
+
+TEST(CreationRecords, AWorkersErrorReleasedByTheCallerLeavesNoStaleEntry) {
+  // During a parallel run a worker records in its own slot; the caller may
+  // be the one that destroys the error it kept.
+  zul::multithread::Private::active.store(true);
+  QORError* kept = nullptr;
+  bool recordedThere = false;
+  std::thread worker([&] {
+    ASSERT_TRUE(zul::ThreadId::AssignIfNecessary());
+    kept = new QORMathInputError(0x20004);
+    recordedThere = qor::errors::FindInRecord(kept, nullptr, nullptr);
+  });
+  worker.join();
+  EXPECT_TRUE(recordedThere);
+  EXPECT_FALSE(qor::errors::FindInRecord(kept, nullptr, nullptr));  // not in slot 0
+  EXPECT_TRUE(qor::errors::RecordedInAnySlot(kept));
+  Flush(kept);
+  zul::multithread::Private::active.store(false);
+  EXPECT_FALSE(qor::errors::RecordedInAnySlot(kept));
 }
 
 TEST(DumpThrow, WritesTheCounterRecordIdAndText) {
