@@ -120,6 +120,18 @@ class QOR_API QORBaseUnknown {
   std::atomic<uint32_t> _Ref;
 };
 
+// The meta-object members of a class derived from QORBaseUnknown: its meta
+// object (made on first use under the object model's guard), identifier and
+// name. Defined by QOR_DEFINE_META_OBJECT.
+#define QOR_DECLARE_META_OBJECT()                 \
+ public:                                          \
+  QORMetaClass* GetMetaObject() const override;   \
+  const char* IsA() const override;               \
+  int IsAKindOf(const char* name) const override; \
+  static QORMetaClass* MetaObject();              \
+  static const IID& ClassId();                    \
+  static const char* ClassName();
+
 // Holder of one host object reference.
 class QOR_API QORBaseUnknown_var {
  public:

@@ -88,10 +88,7 @@ class QOR_API QORError : public QORBaseUnknown {
   QORError& operator=(const QORError& o);
   ~QORError() override;
 
-  QORMetaClass* GetMetaObject() const override;
-  static QORMetaClass* MetaObject();
-  static const IID& ClassId();
-  static const char* ClassName();
+  QOR_DECLARE_META_OBJECT()
 
   virtual uint32_t GetId() const;
   virtual const char* GetMsgId() const;       // null when none
@@ -163,40 +160,31 @@ class QOR_API QORError : public QORBaseUnknown {
   QORErrParams _Params;
 };
 
-class QOR_API QORInputError : public QORError {
- public:
-  class QOR_API ThrowSmartPtr : public QORError::ThrowSmartPtr {
-   public:
-    using QORError::ThrowSmartPtr::ThrowSmartPtr;
+// The smart pointer of an error class, derived from its base class's.
+#define QOR_DECLARE_THROW_SMART_PTR(SmartBase)                \
+ public:                                                      \
+  class QOR_API ThrowSmartPtr : public SmartBase::ThrowSmartPtr { \
+   public:                                                    \
+    using SmartBase::ThrowSmartPtr::ThrowSmartPtr;            \
   };
-  using QORError::QORError;
-  QORInputError(const QORInputError&) = default;
-  QORInputError& operator=(const QORInputError&) = default;
-  ~QORInputError() override;
-  QORMetaClass* GetMetaObject() const override;
-  static QORMetaClass* MetaObject();
-  static const IID& ClassId();
-  static const char* ClassName();
-  QORError* CloneSelf() const override;
+
+// The members the two host subclasses add to QORError.
+#define QOR_HOST_ERROR_MEMBERS(Class)          \
+  QOR_DECLARE_THROW_SMART_PTR(QORError)        \
+  using QORError::QORError;                    \
+  Class(const Class&) = default;               \
+  Class& operator=(const Class&) = default;    \
+  ~Class() override;                           \
+  QOR_DECLARE_META_OBJECT()                    \
+  QORError* CloneSelf() const override;        \
   [[noreturn]] void raise() override;
+
+class QOR_API QORInputError : public QORError {
+  QOR_HOST_ERROR_MEMBERS(QORInputError)
 };
 
 class QOR_API QORInternalError : public QORError {
- public:
-  class QOR_API ThrowSmartPtr : public QORError::ThrowSmartPtr {
-   public:
-    using QORError::ThrowSmartPtr::ThrowSmartPtr;
-  };
-  using QORError::QORError;
-  QORInternalError(const QORInternalError&) = default;
-  QORInternalError& operator=(const QORInternalError&) = default;
-  ~QORInternalError() override;
-  QORMetaClass* GetMetaObject() const override;
-  static QORMetaClass* MetaObject();
-  static const IID& ClassId();
-  static const char* ClassName();
-  QORError* CloneSelf() const override;
-  [[noreturn]] void raise() override;
+  QOR_HOST_ERROR_MEMBERS(QORInternalError)
 };
 
 // Catch-block services. A protected region is a ZULTkCompatCtx; in a handler

@@ -16,21 +16,13 @@
 // smart pointer theirs derives from.
 #define QORMATH_ERROR_CLASS_MEMBERS(Class, SmartBase)                       \
   QORZUL_DECLARE_POOLED_NEW()                                                \
+  QOR_DECLARE_THROW_SMART_PTR(SmartBase)                                     \
+  QOR_DECLARE_META_OBJECT()                                                  \
                                                                              \
  public:                                                                     \
-  class QOR_API ThrowSmartPtr : public SmartBase::ThrowSmartPtr {            \
-   public:                                                                   \
-    using SmartBase::ThrowSmartPtr::ThrowSmartPtr;                           \
-  };                                                                         \
   Class(const Class& o);                                                     \
   Class& operator=(const Class&) = default;                                  \
   ~Class() override;                                                         \
-  QORMetaClass* GetMetaObject() const override;                              \
-  const char* IsA() const override;                                          \
-  int IsAKindOf(const char* name) const override;                            \
-  static QORMetaClass* MetaObject();                                         \
-  static const IID& ClassId();                                               \
-  static const char* ClassName();                                            \
   QORError* CloneSelf() const override;                                      \
   [[noreturn]] void raise() override;                                        \
   void GetErrorTable(uint32_t* length, const QORErrDsc** table) const override; \

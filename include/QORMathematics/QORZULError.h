@@ -16,67 +16,38 @@
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORZULPooledNew.h"
 
+class QORZULInputError;
 class QORZULInternalError;
 
+// The members of the two kernel error classes. Every constructor builds the
+// host part under the error lock and records the creation.
+#define QORZUL_KERNEL_ERROR_MEMBERS(Class)                                 \
+  QORZUL_DECLARE_POOLED_NEW()                                              \
+  QOR_DECLARE_META_OBJECT()                                                \
+                                                                           \
+ public:                                                                   \
+  explicit Class(uint32_t id);                                             \
+  Class(uint32_t id, const char* msgId, const char* catalog);              \
+  Class(const char* msgId, const char* catalog);                           \
+  Class(const Class& o);                                                   \
+  Class& operator=(const Class&) = default;                                \
+  ~Class() override;                                                       \
+  /* Copies the typed and NLS parameters of another kernel error. */       \
+  void DefineZULErrParams(const QORZULInputError& from);                   \
+  void DefineZULErrParams(const QORZULInternalError& from);                \
+  void OnBeforeThrow(const char* file, int line) override;                 \
+                                                                           \
+ private:                                                                  \
+  struct Locked;                                                           \
+  Class(Locked&&, uint32_t id, const char* msgId, const char* catalog);    \
+  Class(Locked&&, const Class& o);
+
 class QOR_API QORZULInputError : public QORInputError {
-  QORZUL_DECLARE_POOLED_NEW()
-
- public:
-  explicit QORZULInputError(uint32_t id);
-  QORZULInputError(uint32_t id, const char* msgId, const char* catalog);
-  QORZULInputError(const char* msgId, const char* catalog);
-  QORZULInputError(const QORZULInputError& o);
-  QORZULInputError& operator=(const QORZULInputError&) = default;
-  ~QORZULInputError() override;
-
-  QORMetaClass* GetMetaObject() const override;
-  const char* IsA() const override;
-  int IsAKindOf(const char* name) const override;
-  static QORMetaClass* MetaObject();
-  static const IID& ClassId();
-  static const char* ClassName();
-
-  // Copies the typed and NLS parameters of another kernel error.
-  void DefineZULErrParams(const QORZULInputError& from);
-  void DefineZULErrParams(const QORZULInternalError& from);
-
-  void OnBeforeThrow(const char* file, int line) override;
-
- private:
-  struct Locked;
-  QORZULInputError(Locked&&, uint32_t id);
-  QORZULInputError(Locked&&, uint32_t id, const char* msgId, const char* catalog);
-  QORZULInputError(Locked&&, const QORZULInputError& o);
+  QORZUL_KERNEL_ERROR_MEMBERS(QORZULInputError)
 };
 
 class QOR_API QORZULInternalError : public QORInternalError {
-  QORZUL_DECLARE_POOLED_NEW()
-
- public:
-  explicit QORZULInternalError(uint32_t id);
-  QORZULInternalError(uint32_t id, const char* msgId, const char* catalog);
-  QORZULInternalError(const char* msgId, const char* catalog);
-  QORZULInternalError(const QORZULInternalError& o);
-  QORZULInternalError& operator=(const QORZULInternalError&) = default;
-  ~QORZULInternalError() override;
-
-  QORMetaClass* GetMetaObject() const override;
-  const char* IsA() const override;
-  int IsAKindOf(const char* name) const override;
-  static QORMetaClass* MetaObject();
-  static const IID& ClassId();
-  static const char* ClassName();
-
-  void DefineZULErrParams(const QORZULInputError& from);
-  void DefineZULErrParams(const QORZULInternalError& from);
-
-  void OnBeforeThrow(const char* file, int line) override;
-
- private:
-  struct Locked;
-  QORZULInternalError(Locked&&, uint32_t id);
-  QORZULInternalError(Locked&&, uint32_t id, const char* msgId, const char* catalog);
-  QORZULInternalError(Locked&&, const QORZULInternalError& o);
+  QORZUL_KERNEL_ERROR_MEMBERS(QORZULInternalError)
 };
 
 // What QORZULThrowCount answers.

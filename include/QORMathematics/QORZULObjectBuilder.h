@@ -11,12 +11,7 @@ class QOR_API QORZULObjectBuilder : public QORBaseUnknown {
   // Made on first use, destroyed at unload.
   static QORZULObjectBuilder& GetSingleton();
 
-  QORMetaClass* GetMetaObject() const override;
-  const char* IsA() const override;
-  int IsAKindOf(const char* name) const override;
-  static QORMetaClass* MetaObject();
-  static const IID& ClassId();
-  static const char* ClassName();
+  QOR_DECLARE_META_OBJECT()
   static QORBaseUnknown* CreateItself();
 
  protected:

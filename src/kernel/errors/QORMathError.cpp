@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/memory/QORZULPooledNew.h"
+#include "platform/hostsys/QORMetaObjectDefine.h"
 
 QORZUL_DEFINE_POOLED_NEW(QORMathInputError, "TEMP")
 QORZUL_DEFINE_POOLED_NEW(QORMathInternalError, "TEMP")
@@ -87,19 +88,7 @@ const uint32_t QORMathIntError::errorTableLength = 0;
 #define QORMATH_DEFINE_ERROR_CLASS(Class, KernelBase)                                                  \
   Class::Class(const Class& o) : KernelBase(o) {}                                                      \
   Class::~Class() = default;                                                                           \
-  QORMetaClass* Class::MetaObject() {                                                                  \
-    static QORMetaClass* meta = [] {                                                                   \
-      kob::internal::om_guard g;                                                                       \
-      return kob::internal::fct_RetrieveMetaObject(#Class, 1, KernelBase::MetaObject(), "QORNull",     \
-                                                   "Mathematics", sizeof(Class));                      \
-    }();                                                                                               \
-    return meta;                                                                                       \
-  }                                                                                                    \
-  QORMetaClass* Class::GetMetaObject() const { return MetaObject(); }                                  \
-  const char* Class::IsA() const { return ClassName(); }                                               \
-  int Class::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }               \
-  const IID& Class::ClassId() { return MetaObject()->GetClassId(); }                                   \
-  const char* Class::ClassName() { return MetaObject()->GetName(); }                                   \
+  QOR_DEFINE_META_OBJECT(Class, KernelBase::MetaObject(), "Mathematics")                              \
   QORError* Class::CloneSelf() const { return new Class(*this); }                                      \
   void Class::raise() { throw ThrowSmartPtr(this, ThrowSmartPtr::Adopt{}); }                           \
   void Class::GetErrorTable(uint32_t* length, const QORErrDsc** table) const {                         \

@@ -11,9 +11,7 @@
 #include "kernel/errors/QORZULErrorRecord.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/memory/QORZULPooledNew.h"
-
-QORZUL_DEFINE_POOLED_NEW(QORZULInputError, "TEMP")
-QORZUL_DEFINE_POOLED_NEW(QORZULInternalError, "TEMP")
+#include "platform/hostsys/QORMetaObjectDefine.h"
 
 namespace {
 
@@ -69,87 +67,25 @@ void KernelOnBeforeThrow(QORError* self, int kind, const char* file, int line) {
 // The host part of every kernel error is built under the error lock: a
 // delegating constructor holds it in a temporary that outlives the base
 // constructor, also when that throws, and is gone before recording.
-struct QORZULInputError::Locked : qor::errors::ErrorLockHold {};
-struct QORZULInternalError::Locked : qor::errors::ErrorLockHold {};
+#define QORZUL_DEFINE_KERNEL_ERROR(Class, HostBase, Kind)                                              \
+  QORZUL_DEFINE_POOLED_NEW(Class, "TEMP")                                                              \
+  struct Class::Locked : qor::errors::ErrorLockHold {};                                                \
+  Class::Class(Locked&&, uint32_t id, const char* msgId, const char* catalog)                          \
+      : HostBase(id, msgId, catalog) {}                                                                \
+  Class::Class(Locked&&, const Class& o) : HostBase(o) {}                                              \
+  Class::Class(uint32_t id) : Class(Locked{}, id, nullptr, nullptr) { RecordCreation(this); }          \
+  Class::Class(uint32_t id, const char* msgId, const char* catalog) : Class(Locked{}, id, msgId, catalog) { \
+    RecordCreation(this);                                                                              \
+  }                                                                                                    \
+  Class::Class(const char* msgId, const char* catalog) : Class(Locked{}, 0u, msgId, catalog) {         \
+    RecordCreation(this);                                                                              \
+  }                                                                                                    \
+  Class::Class(const Class& o) : Class(Locked{}, o) { RecordCreation(this); }                          \
+  Class::~Class() { qor::errors::RecordRelease(this); }                                                \
+  QOR_DEFINE_META_OBJECT(Class, HostBase::MetaObject(), "Mathematics")                                 \
+  void Class::DefineZULErrParams(const QORZULInputError& from) { CopyZULErrParams(*this, from); }      \
+  void Class::DefineZULErrParams(const QORZULInternalError& from) { CopyZULErrParams(*this, from); }   \
+  void Class::OnBeforeThrow(const char* file, int line) { KernelOnBeforeThrow(this, Kind, file, line); }
 
-// ---- QORZULInputError
-
-QORZULInputError::QORZULInputError(Locked&&, uint32_t id) : QORInputError(id) {}
-QORZULInputError::QORZULInputError(Locked&&, uint32_t id, const char* msgId, const char* catalog)
-    : QORInputError(id, msgId, catalog) {}
-QORZULInputError::QORZULInputError(Locked&&, const QORZULInputError& o) : QORInputError(o) {}
-
-QORZULInputError::QORZULInputError(uint32_t id) : QORZULInputError(Locked{}, id) { RecordCreation(this); }
-QORZULInputError::QORZULInputError(uint32_t id, const char* msgId, const char* catalog)
-    : QORZULInputError(Locked{}, id, msgId, catalog) {
-  RecordCreation(this);
-}
-QORZULInputError::QORZULInputError(const char* msgId, const char* catalog)
-    : QORZULInputError(Locked{}, 0u, msgId, catalog) {
-  RecordCreation(this);
-}
-QORZULInputError::QORZULInputError(const QORZULInputError& o) : QORZULInputError(Locked{}, o) {
-  RecordCreation(this);
-}
-
-QORZULInputError::~QORZULInputError() { qor::errors::RecordRelease(this); }
-
-QORMetaClass* QORZULInputError::MetaObject() {
-  static QORMetaClass* meta = [] {
-    kob::internal::om_guard g;
-    return kob::internal::fct_RetrieveMetaObject("QORZULInputError", 1, QORInputError::MetaObject(), "QORNull",
-                                                 "Mathematics", sizeof(QORZULInputError));
-  }();
-  return meta;
-}
-QORMetaClass* QORZULInputError::GetMetaObject() const { return MetaObject(); }
-const char* QORZULInputError::IsA() const { return ClassName(); }
-int QORZULInputError::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }
-const IID& QORZULInputError::ClassId() { return MetaObject()->GetClassId(); }
-const char* QORZULInputError::ClassName() { return MetaObject()->GetName(); }
-
-void QORZULInputError::DefineZULErrParams(const QORZULInputError& from) { CopyZULErrParams(*this, from); }
-void QORZULInputError::DefineZULErrParams(const QORZULInternalError& from) { CopyZULErrParams(*this, from); }
-
-void QORZULInputError::OnBeforeThrow(const char* file, int line) { KernelOnBeforeThrow(this, 1, file, line); }
-
-// ---- QORZULInternalError
-
-QORZULInternalError::QORZULInternalError(Locked&&, uint32_t id) : QORInternalError(id) {}
-QORZULInternalError::QORZULInternalError(Locked&&, uint32_t id, const char* msgId, const char* catalog)
-    : QORInternalError(id, msgId, catalog) {}
-QORZULInternalError::QORZULInternalError(Locked&&, const QORZULInternalError& o) : QORInternalError(o) {}
-
-QORZULInternalError::QORZULInternalError(uint32_t id) : QORZULInternalError(Locked{}, id) { RecordCreation(this); }
-QORZULInternalError::QORZULInternalError(uint32_t id, const char* msgId, const char* catalog)
-    : QORZULInternalError(Locked{}, id, msgId, catalog) {
-  RecordCreation(this);
-}
-QORZULInternalError::QORZULInternalError(const char* msgId, const char* catalog)
-    : QORZULInternalError(Locked{}, 0u, msgId, catalog) {
-  RecordCreation(this);
-}
-QORZULInternalError::QORZULInternalError(const QORZULInternalError& o) : QORZULInternalError(Locked{}, o) {
-  RecordCreation(this);
-}
-
-QORZULInternalError::~QORZULInternalError() { qor::errors::RecordRelease(this); }
-
-QORMetaClass* QORZULInternalError::MetaObject() {
-  static QORMetaClass* meta = [] {
-    kob::internal::om_guard g;
-    return kob::internal::fct_RetrieveMetaObject("QORZULInternalError", 1, QORInternalError::MetaObject(),
-                                                 "QORNull", "Mathematics", sizeof(QORZULInternalError));
-  }();
-  return meta;
-}
-QORMetaClass* QORZULInternalError::GetMetaObject() const { return MetaObject(); }
-const char* QORZULInternalError::IsA() const { return ClassName(); }
-int QORZULInternalError::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }
-const IID& QORZULInternalError::ClassId() { return MetaObject()->GetClassId(); }
-const char* QORZULInternalError::ClassName() { return MetaObject()->GetName(); }
-
-void QORZULInternalError::DefineZULErrParams(const QORZULInputError& from) { CopyZULErrParams(*this, from); }
-void QORZULInternalError::DefineZULErrParams(const QORZULInternalError& from) { CopyZULErrParams(*this, from); }
-
-void QORZULInternalError::OnBeforeThrow(const char* file, int line) { KernelOnBeforeThrow(this, 2, file, line); }
+QORZUL_DEFINE_KERNEL_ERROR(QORZULInputError, QORInputError, 1)
+QORZUL_DEFINE_KERNEL_ERROR(QORZULInternalError, QORInternalError, 2)

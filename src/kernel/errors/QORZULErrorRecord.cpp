@@ -43,6 +43,15 @@ struct alignas(64) CreationRecord {
       if (errors[i] == e) return static_cast<long>(i);
     return -1;
   }
+  // The same, after emptying lists that disagree in size (the error is then
+  // not found). The guard is held by the caller.
+  long Locate(QORError* e) {
+    if (!Consistent()) {
+      Empty();
+      return -1;
+    }
+    return Find(e);
+  }
 };
 
 // One record per possible thread index.
@@ -132,11 +141,7 @@ void RecordRelease(QORError* error) {
   qorzulflush();
   auto removeFrom = [error](CreationRecord& r) {
     std::lock_guard<std::mutex> g(r.guard);
-    if (!r.Consistent()) {
-      r.Empty();
-      return false;
-    }
-    long p = r.Find(error);
+    long p = r.Locate(error);
     if (p < 0) return false;
     r.numbers.erase(r.numbers.begin() + p);
     r.roots.erase(r.roots.begin() + p);
@@ -156,11 +161,7 @@ void RecordRelease(QORError* error) {
 bool FindInRecord(QORError* error, int32_t* number, int32_t* root) {
   CreationRecord& r = Current();
   std::lock_guard<std::mutex> g(r.guard);
-  if (!r.Consistent()) {
-    r.Empty();
-    return false;
-  }
-  long p = r.Find(error);
+  long p = r.Locate(error);
   if (p < 0) return false;
   if (number) *number = r.numbers[p];
   if (root) *root = r.roots[p];

@@ -2,6 +2,7 @@
 
 #include "QORMathematics/QORGMAdapter.h"
 #include "QORMathematics/QORUnicodeString.h"
+#include "platform/hostsys/QORMetaObjectDefine.h"
 
 QORGMAdapter::~QORGMAdapter() = default;
 
@@ -15,19 +16,7 @@ QORZULObjectBuilder& QORZULObjectBuilder::GetSingleton() {
   return singleton;
 }
 
-QORMetaClass* QORZULObjectBuilder::MetaObject() {
-  static QORMetaClass* meta = [] {
-    kob::internal::om_guard g;
-    return kob::internal::fct_RetrieveMetaObject("QORZULObjectBuilder", 1, QORBaseUnknown::MetaObject(), "QORNull",
-                                                 "Mathematics", sizeof(QORZULObjectBuilder));
-  }();
-  return meta;
-}
-QORMetaClass* QORZULObjectBuilder::GetMetaObject() const { return MetaObject(); }
-const char* QORZULObjectBuilder::IsA() const { return ClassName(); }
-int QORZULObjectBuilder::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name); }
-const IID& QORZULObjectBuilder::ClassId() { return MetaObject()->GetClassId(); }
-const char* QORZULObjectBuilder::ClassName() { return MetaObject()->GetName(); }
+QOR_DEFINE_META_OBJECT(QORZULObjectBuilder, QORBaseUnknown::MetaObject(), "Mathematics")
 QORBaseUnknown* QORZULObjectBuilder::CreateItself() { return nullptr; }
 
 extern "C" int QORSDK_QORMathematics_IsPresent(void) { return 1; }

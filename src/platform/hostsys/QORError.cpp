@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/hostsys/QORErrorCatalog.h"
+#include "platform/hostsys/QORMetaObjectDefine.h"
 
 // ---- QORErrParams
 
@@ -92,17 +93,7 @@ QORError::QORError(const QORError& o) = default;
 QORError& QORError::operator=(const QORError& o) = default;
 QORError::~QORError() = default;
 
-QORMetaClass* QORError::MetaObject() {
-  static QORMetaClass* meta = [] {
-    kob::internal::om_guard g;
-    return kob::internal::fct_RetrieveMetaObject("QORError", 1, QORBaseUnknown::MetaObject(), "QORNull", "System",
-                                                 sizeof(QORError));
-  }();
-  return meta;
-}
-QORMetaClass* QORError::GetMetaObject() const { return MetaObject(); }
-const IID& QORError::ClassId() { return MetaObject()->GetClassId(); }
-const char* QORError::ClassName() { return MetaObject()->GetName(); }
+QOR_DEFINE_META_OBJECT(QORError, QORBaseUnknown::MetaObject(), "System")
 
 uint32_t QORError::GetId() const { return _Id; }
 const char* QORError::GetMsgId() const {
@@ -229,35 +220,14 @@ void QORError::SetParameters(int count, const int* values) { _Params.Set(count, 
 
 // ---- QORInputError, QORInternalError
 
-QORInputError::~QORInputError() = default;
-QORMetaClass* QORInputError::MetaObject() {
-  static QORMetaClass* meta = [] {
-    kob::internal::om_guard g;
-    return kob::internal::fct_RetrieveMetaObject("QORInputError", 1, QORError::MetaObject(), "QORNull", "System",
-                                                 sizeof(QORInputError));
-  }();
-  return meta;
-}
-QORMetaClass* QORInputError::GetMetaObject() const { return MetaObject(); }
-const IID& QORInputError::ClassId() { return MetaObject()->GetClassId(); }
-const char* QORInputError::ClassName() { return MetaObject()->GetName(); }
-QORError* QORInputError::CloneSelf() const { return new QORInputError(*this); }
-void QORInputError::raise() { throw ThrowSmartPtr(this, ThrowSmartPtr::Adopt{}); }
+#define QOR_DEFINE_HOST_ERROR(Class)                                      \
+  Class::~Class() = default;                                              \
+  QOR_DEFINE_META_OBJECT(Class, QORError::MetaObject(), "System")         \
+  QORError* Class::CloneSelf() const { return new Class(*this); }         \
+  void Class::raise() { throw ThrowSmartPtr(this, ThrowSmartPtr::Adopt{}); }
 
-QORInternalError::~QORInternalError() = default;
-QORMetaClass* QORInternalError::MetaObject() {
-  static QORMetaClass* meta = [] {
-    kob::internal::om_guard g;
-    return kob::internal::fct_RetrieveMetaObject("QORInternalError", 1, QORError::MetaObject(), "QORNull",
-                                                 "System", sizeof(QORInternalError));
-  }();
-  return meta;
-}
-QORMetaClass* QORInternalError::GetMetaObject() const { return MetaObject(); }
-const IID& QORInternalError::ClassId() { return MetaObject()->GetClassId(); }
-const char* QORInternalError::ClassName() { return MetaObject()->GetName(); }
-QORError* QORInternalError::CloneSelf() const { return new QORInternalError(*this); }
-void QORInternalError::raise() { throw ThrowSmartPtr(this, ThrowSmartPtr::Adopt{}); }
+QOR_DEFINE_HOST_ERROR(QORInputError)
+QOR_DEFINE_HOST_ERROR(QORInternalError)
 
 // ---- catch services
 
