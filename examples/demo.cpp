@@ -8,6 +8,7 @@
 #include <QORMathematics/QORZULDebugAvailable.h>
 #include <QORMathematics/QORZULParallelComputing.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,17 +41,37 @@ int main() {
                 e->GetSourceLineNumber(), e->GetNLSMessage().c_str());
   }
 
-  // Wavelet road: a full reversible 5/3 decomposition of an integer image,
-  // then its inverse.
+  // Wavelet road: lossless (reversible 5/3, bit-plane + run-length +
+  // Huffman chain) and lossy (CDF 9/7, quantised, bit-plane + range coder).
   const int side = 64;
   std::vector<int> image(side * side), original;
-  for (int i = 0; i < side * side; ++i) image[i] = (i % side) * (i / side) % 251 - 125;
+  for (int i = 0; i < side * side; ++i) image[i] = (i % side) * (i / side) / 32 + (i % 7);
   original = image;
+  std::vector<unsigned char> stream(64 * side * side);
   QORWaveletCompression::Transform_32(image.data(), side, side, 2, 0, -1);
-  const int lowPass = image[0];
-  QORWaveletCompression::ReverseTransform_32(image.data(), side, side, 2, 0, -1);
-  std::printf("wavelet: %dx%d image transformed (low-pass %d) and %s\n", side, side, lowPass,
-              image == original ? "restored exactly" : "NOT restored");
+  const int coded = QORWaveletCompression::Encode_32(image.data(), side, side, stream.data(), 7, 0, -1);
+  std::vector<int> decoded(side * side);
+  QORWaveletCompression::Decode_32(stream.data(), coded, side, side, decoded.data(), 7, 0, -1);
+  QORWaveletCompression::ReverseTransform_32(decoded.data(), side, side, 2, 0, -1);
+  const bool exact = decoded == original;
+  std::printf("wavelet lossless: %dx%d ints -> %d bytes (ratio %.2f), %s\n", side, side, coded,
+              4.0 * side * side / coded, exact ? "restored exactly" : "NOT restored");
+
+  std::vector<float> picture(side * side), restored(side * side);
+  for (int i = 0; i < side * side; ++i) picture[i] = static_cast<float>(original[i]);
+  std::vector<float> coefficients = picture;
+  QORWaveletCompression::Transform_32f(coefficients.data(), side, side, 0, 0, -1);
+  const QORWavelet_QINFO q{2.0f, 0, 0, 2.0f, 0, -1};
+  std::vector<int> quantised(side * side);
+  QORWaveletCompression::Quantize_32f(coefficients.data(), side, side, quantised.data(), 0, q, nullptr);
+  const int lossy = QORWaveletCompression::Encode_32(quantised.data(), side, side, stream.data(), 9, 0, -1);
+  QORWaveletCompression::Decode_32(stream.data(), lossy, side, side, quantised.data(), 9, 0, -1);
+  QORWaveletCompression::Restore_32f(quantised.data(), side, side, restored.data(), 0, q);
+  QORWaveletCompression::ReverseTransform_32f(restored.data(), side, side, 0, 0, -1);
+  float worst = 0;
+  for (int i = 0; i < side * side; ++i) worst = std::max(worst, std::fabs(restored[i] - picture[i]));
+  std::printf("wavelet lossy: step 2 -> %d bytes (ratio %.2f), largest error %.3f\n", lossy,
+              4.0 * side * side / lossy, worst);
 
   // Dense solve: a random, diagonally dominant system of order 500, solved in
   // place and checked by its residual.
@@ -72,5 +93,5 @@ int main() {
   const bool solveOk = solved < 0 && residual < 1e-10;
   std::printf("dense solve: order %d, result %d, largest residual %.3g (%s)\n", n, solved, residual,
               solveOk ? "ok" : "WRONG");
-  return image == original && solveOk ? 0 : 1;
+  return exact && solveOk ? 0 : 1;
 }
