@@ -9,10 +9,7 @@ namespace {
 
 template <class Fn>
 inline void OnLines(float* x, ptrdiff_t stride, ptrdiff_t lineStep, Fn fn) {
-  if (lineStep == 1)
-    fn(FourLines<F4, float, true>{x, stride, 1});
-  else
-    fn(FourLines<F4, float, false>{x, stride, lineStep});
+  OnFourLines<F4>(x, stride, lineStep, fn);
 }
 
 }  // namespace

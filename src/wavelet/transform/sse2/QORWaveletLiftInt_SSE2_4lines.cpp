@@ -9,10 +9,7 @@ namespace {
 
 template <class Fn>
 inline void OnLines(int32_t* x, ptrdiff_t stride, ptrdiff_t lineStep, Fn fn) {
-  if (lineStep == 1)
-    fn(FourLines<I4, int32_t, true>{x, stride, 1});
-  else
-    fn(FourLines<I4, int32_t, false>{x, stride, lineStep});
+  OnFourLines<I4>(x, stride, lineStep, fn);
 }
 
 }  // namespace

@@ -96,6 +96,15 @@ struct FourLines {
   }
 };
 
+// Calls fn with the four-line accessor that suits lineStep.
+template <class V, class T, class Fn>
+inline void OnFourLines(T* x, ptrdiff_t stride, ptrdiff_t lineStep, Fn fn) {
+  if (lineStep == 1)
+    fn(FourLines<V, T, true>{x, stride, 1});
+  else
+    fn(FourLines<V, T, false>{x, stride, lineStep});
+}
+
 }  // namespace qor::wavelet
 
 #endif
