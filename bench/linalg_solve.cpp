@@ -63,35 +63,38 @@ void BM_QORLinearSolve(benchmark::State& state) {
 }
 
 #ifdef QOR_HAVE_OPENBLAS
-void BM_OpenBLASDgesv(benchmark::State& state) {
-  const int n = int(state.range(0)), one = 1;
+// Times solve(A, ipiv, B) on fresh copies of the problem with OpenBLAS on the
+// benchmark's thread count.
+template <class Solve>
+void RunOpenBLAS(benchmark::State& state, Solve solve) {
+  const int n = int(state.range(0));
   openblas_set_num_threads(int(state.range(1)));
   const Problem& p = MakeProblem(n);
   std::vector<double> A, B;
   std::vector<int> ipiv(static_cast<size_t>(n));
-  int info = 0;
   for (auto _ : state) {
     state.PauseTiming();
     A = p.A, B = p.B;
     state.ResumeTiming();
-    dgesv_(&n, &one, A.data(), &n, ipiv.data(), B.data(), &n, &info);
+    solve(n, A.data(), ipiv.data(), B.data());
   }
 }
 
+void BM_OpenBLASDgesv(benchmark::State& state) {
+  RunOpenBLAS(state, [](int n, double* A, int* ipiv, double* B) {
+    const int one = 1;
+    int info = 0;
+    dgesv_(&n, &one, A, &n, ipiv, B, &n, &info);
+  });
+}
+
 void BM_OpenBLASDgetf2Dgetrs(benchmark::State& state) {
-  const int n = int(state.range(0)), one = 1;
-  openblas_set_num_threads(int(state.range(1)));
-  const Problem& p = MakeProblem(n);
-  std::vector<double> A, B;
-  std::vector<int> ipiv(static_cast<size_t>(n));
-  int info = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    A = p.A, B = p.B;
-    state.ResumeTiming();
-    dgetf2_(&n, &n, A.data(), &n, ipiv.data(), &info);
-    dgetrs_("N", &n, &one, A.data(), &n, ipiv.data(), B.data(), &n, &info);
-  }
+  RunOpenBLAS(state, [](int n, double* A, int* ipiv, double* B) {
+    const int one = 1;
+    int info = 0;
+    dgetf2_(&n, &n, A, &n, ipiv, &info);
+    dgetrs_("N", &n, &one, A, &n, ipiv, B, &n, &info);
+  });
 }
 #endif
 
