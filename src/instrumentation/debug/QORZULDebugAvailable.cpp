@@ -4,6 +4,7 @@
 // light session.
 #include "QORMathematics/QORZULDebugAvailable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "QORMathematics/QORZUL_LightSession.h"
@@ -38,27 +39,20 @@ unsigned char QORZULDebugAvailable() {
 
 namespace {
 
-struct LightMode {
-  short value;
-  unsigned char read;
-};
-
-LightMode& TheLightMode() {
-  static LightMode mode = [] {
-    LightMode m{static_cast<short>(qor::debug::IntegerSwitch("LIGHT_ZUL_MODE", 0)), 1};
-    return m;
-  }();
+// Read on first use; the setter may change it later from any thread.
+std::atomic<short>& TheLightMode() {
+  static std::atomic<short> mode{static_cast<short>(qor::debug::IntegerSwitch("LIGHT_ZUL_MODE", 0))};
   return mode;
 }
 
 }  // namespace
 
-short LIGHT_ZUL_MODE() { return TheLightMode().value; }
+short LIGHT_ZUL_MODE() { return TheLightMode().load(std::memory_order_relaxed); }
 
 short SET_LIGHT_ZUL_MODE(short value) {
-  LightMode& m = TheLightMode();
-  if (QORZUL_LightSession::Get()._DevelopmentStage) m.value = value;
-  return m.value;
+  std::atomic<short>& m = TheLightMode();
+  if (QORZUL_LightSession::Get()._DevelopmentStage) m.store(value, std::memory_order_relaxed);
+  return m.load(std::memory_order_relaxed);
 }
 
 unsigned char QORExtrapolationFixed() {
