@@ -113,14 +113,14 @@ TEST_F(LightSessionTest, TestProgramExitCodeKeepsAtExitResultsOut) {
   EXPECT_EQ(closed.Final(), 0);
 }
 
-// The callbacks run when the library unloads, after main has returned:
-// before-exit first (including one registered meanwhile), then at-exit in
+// The callbacks run when the library unloads, after main has returned and
+// after the statics made since load are gone: before-exit first (including one registered meanwhile), then at-exit in
 // slot order, removed slots skipped. Outside the test driver the process keeps
 // its own exit status.
 TEST(ExitCallbacks, RunAtUnloadInOrder) {
-  auto r = qortest::RunHost("exit_callbacks", {"begin"});
+  auto r = qortest::RunHost("exit_callbacks", {"begin", "static"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "main done\nbefore1\nbefore-registering\nbefore2\nat 88\nat 5\nat 84\n");
+  EXPECT_EQ(r.out, "main done\nlate static destroyed\nbefore1\nbefore-registering\nbefore2\nat 88\nat 5\nat 84\n");
 }
 
 // A test program under the driver in the internal environment ends with the

@@ -73,6 +73,13 @@ QOR_HOST_SCENARIO(exit_callbacks) {
   QORPEVMEM_AtExit(&At84);
   QORPEVMEM_AtExit_Remove(&Removed);
   for (const std::string& a : args) {
+    if (a == "static") {
+      // Made after load: destroyed before the end of process runs.
+      struct Late {
+        ~Late() { std::printf("late static destroyed\n"); }
+      };
+      static Late late;
+    }
     if (a == "begin") QORPEVMEM_BEGIN();
     if (a.rfind("end=", 0) == 0) QORPEVMEM_END(std::atoi(a.c_str() + 4));
   }
