@@ -179,6 +179,7 @@ class QOR_API QOROMModule {
   QOROMModule& operator=(const QOROMModule&) = delete;
   // Number of registration functions run.
   int GetRegisteredCount() const { return _Count; }
+  const QOROMModuleInfo& GetInfo() const { return _Info; }
 
  private:
   QOROMModuleInfo _Info;

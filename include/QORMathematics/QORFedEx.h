@@ -39,6 +39,9 @@ class QOR_API QORFedEx {
   const Mail* GetFirstMail() const { return _First; }
   const Mail* GetLastMail() const { return _Last; }
   const Mail* GetFirstFreeMail() const { return _Free; }
+  // A switch for other libraries' traces; the library never sets it.
+  int32_t GetTrace() const { return _Trace; }
+  void SetTrace(int32_t trace) { _Trace = trace; }
 
  private:
   Mail* _First;

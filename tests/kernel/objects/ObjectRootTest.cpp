@@ -108,7 +108,8 @@ TEST(UseCounting, HoldersShareAndTheLastOneDeletes) {
     QORZULReferenceClassImplHolder h2 = h1;
     EXPECT_EQ(impl->GetCount(), 2);
     EXPECT_TRUE(h1 == h2);
-    h2 = h2;
+    QORZULReferenceClassImplHolder& same = h2;
+    h2 = same;
     h2.SetImpl(impl);
     EXPECT_EQ(impl->GetCount(), 2);
     EXPECT_EQ(h1.GetImpl(), impl);  // a reference holder never copies
