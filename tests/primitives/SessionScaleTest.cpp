@@ -79,6 +79,13 @@ TEST(SessionScale, BadScalesFromOutsideAreRefused) {
   }
 }
 
+TEST(SessionScale, RiskyReset) {
+  EXPECT_EQ(Resolve({}, {"caller", "100", "reset"}), "scale=100 state=1 big=0\nstale=0 current=1 again=0.01 state=1\n");
+  // A scale from the environment is never forgotten.
+  EXPECT_EQ(Resolve(With(kBig, "ZULScaleValue", "ScaleL"), {"caller", "100", "reset"}),
+            "scale=100 state=2 big=1\nstale=0 current=0 again=100 state=2\n");
+}
+
 TEST(SessionScale, CategoriesAllowedByDefault) {
   EXPECT_EQ(IsQORZULScaleCategoryAllowed(ScaleCategory_Normal), 2);
   EXPECT_EQ(IsQORZULScaleCategoryAllowed(ScaleCategory_Small), 2);

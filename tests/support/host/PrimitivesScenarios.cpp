@@ -20,6 +20,15 @@ QOR_HOST_SCENARIO(primitives_session_scale) {
   else
     s = QORZULSessionScale::GetSessionScale();
   std::printf("scale=%.17g state=%u big=%d\n", s, QORZULSessionScale::GetResolutionState(), IsZULBigScaleOn_Activated());
+  if (args.size() > 2 && args[2] == "reset") {
+    // A stale count changes nothing; the current one forgets the resolution.
+    QORZULSessionScale::SetTryAutoScaleOnFirstData();
+    const unsigned n = QORZULSessionScale::GetCallCount();
+    std::printf("stale=%d", QORZULSessionScale::RiskyResetSessionScale(n + 1));
+    std::printf(" current=%d", QORZULSessionScale::RiskyResetSessionScale(n));
+    const double again = QORZULSessionScale::GetInternalSessionScale(1, 0.01);
+    std::printf(" again=%.17g state=%u\n", again, QORZULSessionScale::GetResolutionState());
+  }
   return 0;
 }
 
