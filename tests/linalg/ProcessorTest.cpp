@@ -191,6 +191,9 @@ double Divide(double a, double b) {
 }
 
 TEST(FloatModeDeathTest, DivisionByZeroTrapsOnlyInTheSwitchedThread) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer takes SIGFPE over";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
