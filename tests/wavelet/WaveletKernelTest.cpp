@@ -101,7 +101,7 @@ TEST(WaveletFloatKernels, RoundTripsEveryLength) {
       for (int i = 0; i < n; ++i) x[2 * i] = line[i];
       k.forward(x.data(), n, 2);
       k.inverse(x.data(), n, 2);
-      const float tol = 2e-6f * MaxMagnitude(line);
+      const float tol = 1e-6f * MaxMagnitude(line);
       for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(x[2 * i], line[i], tol) << k.name << " n=" << n << " i=" << i;
         EXPECT_EQ(x[2 * i + 1], 99.0f);
@@ -237,6 +237,14 @@ TEST(WaveletMinMax, WorkedBlocks) {
     c.inverse(x.data(), c.w, c.h, c.w);
     EXPECT_EQ(x, c.in);
   }
+}
+
+TEST(WaveletMinMax, SamplesComeBackUpToTheRoundingOfTheirDistance) {
+  float x[4] = {53.887547f, -0.65552765f, 1.0f, 2.0f};
+  MaxForward(x, 2, 2, 2);
+  MaxInverse(x, 2, 2, 2);
+  EXPECT_EQ(x[0], 53.887547f);
+  EXPECT_EQ(x[1], -0.65552902f);
 }
 
 TEST(WaveletMinMax, SignedZerosStayInPlace) {
