@@ -226,6 +226,15 @@ TEST(Solve, FloatingPointTestModeUnmasksInTheSetUpThread) {
   }
 }
 
+TEST(Solve, PoolBracketAndDispatchNeedTheContext) {
+  for (const char* threads : {"1", "3"}) {
+    qortest::HostOptions o;
+    o.env["OMP_NUM_THREADS"] = threads;
+    const auto r = qortest::RunHost("linalg_no_context", {}, o);
+    EXPECT_EQ(r.exitCode, 0) << threads << r.err;
+  }
+}
+
 // Each process of the pool_threads entries has its own pool size: the
 // parallel solve must give the bits of the serial one.
 TEST(SolveThreads, SameBitsWhateverTheThreadCount) {
@@ -378,6 +387,13 @@ TEST(DotProducts, ValuesForEveryAlignmentAndStride) {
         EXPECT_EQ(QORScalProdMono(x + sx, y + sy, n, 1), exact(x + sx, y + sy, n, 1));  // small integers: exact
         EXPECT_EQ(QORScalProdMono(x + sx, y + sy, n / 2, 2), exact(x + sx, y + sy, n / 2, 2));
         EXPECT_EQ(QORScalProdMono(x + sx, x + sx, n, 1), exact(x + sx, x + sx, n, 1));
+        if (n >= 2) {
+          // Negative and zero strides walk from x[0] (unlike BLAS).
+          double back = 0, same = 0;
+          for (int64_t i = 0; i < n; ++i) back += x[40 + sx - i] * y[sy + i], same += x[40 + sx] * y[sy + i];
+          EXPECT_EQ(QORScalProdMono(x + 40 + sx, y + sy, n, -1), back);
+          EXPECT_EQ(QORScalProdMono(x + 40 + sx, y + sy, n, 0), same);
+        }
         for (int sz : {0, 1}) {
           double pair[2] = {10, 20};
           QORScalProdBi64(x + sx, y + sy, z + sz, pair, uint32_t(n));

@@ -9,6 +9,7 @@
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/pool/QORPoolSystem.h"
+#include "linalg/solve/QORLinearSetup.h"
 
 namespace {
 
@@ -45,5 +46,20 @@ QOR_HOST_SCENARIO(linalg_pool_failing_threads) {
 QOR_HOST_SCENARIO(linalg_setup_mxcsr) {
   QORLinearInitForAsm(0);
   std::printf("%s\n", (_mm_getcsr() & 0x280u) == 0 ? "unmasked" : "masked");
+  return 0;
+}
+
+// Before the pool context exists the pool bracket and the dispatch do nothing;
+// the first set-up with the pool makes it, closing frees it.
+QOR_HOST_SCENARIO(linalg_no_context) {
+  double pivot[4] = {1, 2, 3, 4};
+  if (qor::linalg::LinearCombineDispatch(pivot, 1, 2, 0) != -1) return 1;
+  if (QORAwakeCores() != 0) return 2;
+  QORAsleepCores();
+  if (QORLinearInitForAsm(1) != 0 || QORLinearContext == nullptr) return 3;
+  if (QORLinearMaxThreads != QORMathPoolThread::Get()->GetMaxThreads()) return 4;
+  QORLinearCloseForAsm();
+  if (QORLinearContext != nullptr || QORLinearReady != 0) return 5;
+  if (qor::linalg::LinearCombineDispatch(pivot, 1, 2, 0) != -1) return 6;
   return 0;
 }
