@@ -5,51 +5,42 @@
 
 namespace qor::wavelet::sse2 {
 
-namespace {
-
-template <class Fn>
-inline void OnLines(float* x, ptrdiff_t stride, ptrdiff_t lineStep, Fn fn) {
-  OnFourLines<F4>(x, stride, lineStep, fn);
-}
-
-}  // namespace
-
 void Cdf97Forward0(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { Cdf97Forward<F4>(l, n, Cdf97::low0, Cdf97::high0); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { Cdf97Forward<F4>(l, n, Cdf97::low0, Cdf97::high0); });
 }
 // The inverse twins fold the first delta step of x[n-2] into the low-pass
 // factor; the last samples of a line may differ from the portable inverse in
 // rounding.
 void Cdf97Inverse0(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) {
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) {
     Cdf97Inverse<F4>(l, n, Cdf97::low0, Cdf97::high0, true, Cdf97::deltaLow0);
   });
 }
 void Cdf97Forward1(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { Cdf97Forward<F4>(l, n, Cdf97::low1, Cdf97::high1); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { Cdf97Forward<F4>(l, n, Cdf97::low1, Cdf97::high1); });
 }
 void Cdf97Inverse1(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) {
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) {
     Cdf97Inverse<F4>(l, n, Cdf97::low1, Cdf97::high1, true, Cdf97::deltaLow1);
   });
 }
 void LeGallForward32f(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { LeGallForward<F4>(l, n); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { LeGallForward<F4>(l, n); });
 }
 void LeGallInverse32f(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { LeGallInverse<F4>(l, n); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { LeGallInverse<F4>(l, n); });
 }
 void LeGallScaledForward32f(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { LeGallScaledForward<F4>(l, n); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { LeGallScaledForward<F4>(l, n); });
 }
 void LeGallScaledInverse32f(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { LeGallScaledInverse<F4>(l, n); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { LeGallScaledInverse<F4>(l, n); });
 }
 void HaarForward32f(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { HaarForward<F4>(l, n); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { HaarForward<F4>(l, n); });
 }
 void HaarInverse32f(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnLines(x, s, ls, [n](const auto& l) { HaarInverse<F4>(l, n); });
+  OnFourLines<F4>(x, s, ls, [n](const auto& l) { HaarInverse<F4>(l, n); });
 }
 
 }  // namespace qor::wavelet::sse2
