@@ -1,11 +1,7 @@
 // The links of the allocators to the memory session, the light session, the
-// throw path and the hooks. Least bodies, until their owners land: the thread
-// index and the parallel flag (the caller is slot 0, no parallel work), and
-// the hooks qorcxnew and qorcxbadnew (places for a breakpoint).
+// thread records, the throw path and the hooks. Least bodies, until their
+// owners land: the hooks qorcxnew and qorcxbadnew (places for a breakpoint).
 #include "kernel/memory/QORZULemoryLinks.h"
-
-#include <algorithm>
-#include <thread>
 
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORZULDebugHooks.h"
@@ -14,14 +10,12 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/memory/QORZULemoryTesting.h"
+#include "kernel/parallel/QORZULThreadRecords.h"
 
 namespace qor::memory {
 namespace {
 
 QORZULemoryPOOL_Session& Session() { return QORZULemoryPOOL_Session::GetMutableGlobalSession(); }
-
-std::atomic<bool> g_parallelActive{false};
-thread_local uint32_t t_threadIndex = 0;
 
 }  // namespace
 
@@ -43,12 +37,10 @@ RawState& Raw() {
 bool DevelopmentStage() { return QORZUL_LightSession::Get()._DevelopmentStage != 0; }
 void HarnessExit(int code, bool throwError) { QORZULExitForJQT(code, throwError ? 1 : 0); }
 
-bool ParallelActive() { return g_parallelActive.load(std::memory_order_relaxed); }
-uint32_t ThreadIndex() { return t_threadIndex; }
-uint32_t ThreadMax() {
-  static const uint32_t n = std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, 62);
-  return n;
-}
+bool ParallelActive() { return zul::multithread::Private::active.load(std::memory_order_relaxed); }
+uint32_t ThreadIndex() { return zul::ThreadId::_GetCurrent(); }
+// Set at load, before the pools are built.
+uint32_t ThreadMax() { return zul::multithread::Private::_NbThreads; }
 
 void RaiseNoMoreMemory(uint64_t bytes, const char* source, int line) {
   QORZULThrowFunction(QORZULNoMoreMemoryError(bytes), nullptr, 0)->Throw(source, line);
@@ -69,8 +61,8 @@ void HookError() { qorzulerror(); }
 namespace testing {
 uint32_t SetSessionFlags(uint32_t flags) { return __atomic_exchange_n(&Session()._Flags, flags, __ATOMIC_RELAXED); }
 void SetSessionStrategy(int32_t strategy) { Session()._DefaultStrategy = strategy; }
-void SetParallelActive(bool on) { g_parallelActive.store(on, std::memory_order_relaxed); }
-void SetThreadIndex(uint32_t index) { t_threadIndex = index; }
+void SetParallelActive(bool on) { zul::multithread::Private::active.store(on, std::memory_order_relaxed); }
+void SetThreadIndex(uint32_t index) { zul::ThreadId::SetCurrentForTests(index); }
 }  // namespace testing
 
 }  // namespace qor::memory

@@ -43,6 +43,8 @@ class ThreadId {
   // exit 100 is asked for and false returned: the thread keeps index 0, which
   // belongs to the first thread, and must not take part in the run.
   static bool AssignIfNecessary();
+  // Test seam: gives the calling thread an index without the counter.
+  static void SetCurrentForTests(uint32_t index) { _Current = index; }
 
  private:
   static thread_local uint32_t _Current;
