@@ -10,6 +10,7 @@
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "instrumentation/debug/QORZULLevel1Operator.h"
 #include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORStackTrace.h"
 #include "QORMathematics/QORMathJQT.h"
 #include "kernel/errors/QORZULErrorRecord.h"
 
@@ -60,6 +61,9 @@ void QORZULDumpThrow(const char*, int, std::ostream* stream, QORError* error) {
   QORPEVMeasure::LogQORZULError(error);
   if (qor::errors::ThrowLogsAbend()) {
     os << "<** WARNING qorzulthrow=QORSysLogAbend is active " << std::endl;
+    QORStackTrace trace;
+    trace.GetTrace();
+    trace.Print(stdout, 0, 0);
     QORSysLogAbend("qorzulthrow=QORSysLogAbend");
   }
 }

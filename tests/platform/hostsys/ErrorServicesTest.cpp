@@ -34,6 +34,8 @@ TEST(DumpThrow, AbendModeIsReadFromTheEnvironment) {
   EXPECT_EQ(abend.exitCode, 0);
   EXPECT_NE(abend.out.find("<** WARNING qorzulthrow=QORSysLogAbend is active \n"), std::string::npos) << abend.out;
   EXPECT_NE(abend.err.find("QORSysLogAbend: qorzulthrow=QORSysLogAbend"), std::string::npos) << abend.err;
+  // The stack of the dump is printed to standard output.
+  EXPECT_NE(abend.out.find("QORZULDumpThrow("), std::string::npos) << abend.out;
 }
 
 }  // namespace
