@@ -58,7 +58,11 @@ class QOR_API QORWaveletCompression {
   // Lossless coding. method: 1 bit-plane, 2 Huffman, 4 run-length, 8 range, or
   // the chains 3, 5, 6, 7, 9, 12, 13 (int images); 2, 4, 6, 8, 12 (byte
   // images). Result: the stream length or, decoding, the value count; -1 on
-  // an unaccepted method, bad sizes or a bad stream.
+  // an unaccepted method, bad sizes or a bad stream. The encoders are not
+  // told the size of out: 12 * width * height + 1024 bytes always suffice for
+  // Encode_32, 3 * width * height + 1024 for Encode_8. The Decode_32 form
+  // without inLength trusts the stream; the other decoders never read past
+  // inLength.
   static int Encode_32(const int* image, int width, int height, unsigned char* out, int method,
                        int outerLevel, int innerLevel);
   static int Decode_32(const unsigned char* in, int inLength, int width, int height, int* image,

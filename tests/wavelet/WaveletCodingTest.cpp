@@ -10,6 +10,7 @@
 #include "QORMathematics/QORWaveletCompression.h"
 #include "WaveletTestImages.h"
 #include "wavelet/coders/QORBitPlaneCoder.h"
+#include "wavelet/coders/QORWaveletCoders.h"
 
 using W = QORWaveletCompression;
 
@@ -220,4 +221,30 @@ TEST(WaveletCoding, Blocks) {
   EXPECT_EQ(block[0], 0);
   EXPECT_EQ(block[3], 0);
   EXPECT_EQ(block[4], -1);
+}
+
+// The output sizes the header promises hold the longest stream of every
+// chain, composed from the stages' own bounds.
+TEST(WaveletCoding, PromisedOutputSizesHoldEveryChain) {
+  using namespace qor::wavelet;
+  for (int side : {2, 3, 5, 8, 64, 511, 4096}) {
+    const int64_t n = int64_t{side} * side;
+    const int64_t bp = BitPlaneEncodeBound_32(side, side, 30);
+    const int64_t intChains[] = {bp,
+                                 HuffmanEncodeBound_32(n),
+                                 4 * RunLengthEncodeBound_32(n),
+                                 RangeEncodeBound_32(n),
+                                 HuffmanEncodeBound_8(bp),
+                                 RunLengthEncodeBound_8(bp),
+                                 HuffmanEncodeBound_32(RunLengthEncodeBound_32(n)),
+                                 HuffmanEncodeBound_8(RunLengthEncodeBound_8(bp)),
+                                 RangeEncodeBound_8(bp),
+                                 RangeEncodeBound_32(RunLengthEncodeBound_32(n)),
+                                 RangeEncodeBound_8(RunLengthEncodeBound_8(bp))};
+    const int64_t byteChains[] = {HuffmanEncodeBound_8(n), RunLengthEncodeBound_8(n),
+                                  HuffmanEncodeBound_8(RunLengthEncodeBound_8(n)), RangeEncodeBound_8(n),
+                                  RangeEncodeBound_8(RunLengthEncodeBound_8(n))};
+    for (int64_t b : intChains) EXPECT_LE(b, 12 * n + 1024) << side;
+    for (int64_t b : byteChains) EXPECT_LE(b, 3 * n + 1024) << side;
+  }
 }
