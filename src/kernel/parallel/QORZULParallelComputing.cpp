@@ -43,6 +43,17 @@ bool EnvEquals1(const char* name) {
   return v && std::atoi(v) == 1;
 }
 
+// Once per process (one guard per Id): a test switch equal to 1 turns the
+// flag on.
+template <int Id>
+void ReadTestSwitchOnce(const char* name, unsigned char& flag) {
+  static const bool once = [&] {
+    if (TestHookPresent() && EnvEquals1(name)) flag = 1;
+    return true;
+  }();
+  (void)once;
+}
+
 }  // namespace
 
 namespace qor::kernel {
@@ -64,11 +75,7 @@ void DestroyParallelPolicyMutex() { PolicyMutex().~QORMutex(); }
 }  // namespace qor::kernel
 
 unsigned char QORZULParallelComputing::IsSingleCoreSimulActive() {
-  static const bool once = [] {
-    if (TestHookPresent() && EnvEquals1("ZULTest_MProcSingleCoreSimulActive")) _SingleCoreSimulActive = 1;
-    return true;
-  }();
-  (void)once;
+  ReadTestSwitchOnce<0>("ZULTest_MProcSingleCoreSimulActive", _SingleCoreSimulActive);
   return _SingleCoreSimulActive;
 }
 
@@ -86,11 +93,7 @@ void QORZULParallelComputing::EnableMonoProcMode() { _MonoProcMode = 1; }
 
 unsigned char QORZULParallelComputing::IsMonoProcModeActive() {
   InitStaticData();
-  static const bool once = [] {
-    if (TestHookPresent() && EnvEquals1("QORZULParallelComputing_MonoProc")) _MonoProcMode = 1;
-    return true;
-  }();
-  (void)once;
+  ReadTestSwitchOnce<1>("QORZULParallelComputing_MonoProc", _MonoProcMode);
   return _MonoProcMode;
 }
 
