@@ -142,6 +142,8 @@ class QOR_API QORZULemoryPOOL : public QORPEVMEM {
   std::atomic<QORZULNewMetaBloc*> _Classes;
   QORZULPoolRecord* _PageRecords;         // 512 sizes x slots
   QORZULPoolRecord* _ThreadLocalRecords;  // 64 sizes x slots
+  void* _PageRecordsRaw;
+  void* _ThreadLocalRecordsRaw;
   std::atomic<uint32_t> _MaxAllocatorsPerThread;
   AllocatorArray* _Allocators;            // thread maximum of them
   void** _SyncBlocks;                     // strategy 23: one list head per slot
@@ -173,6 +175,8 @@ QOR_API extern const char qorzulPoolVISU[5];
 
 // Free-function forms.
 QOR_EXTERN_C void QORPEVMEMCheck(const void* address);
+// Bytes of the pools' chunks and blocks, and of the pages and blocks in use.
+QOR_EXTERN_C void QORPEVMEMStats_GetCurrentWorkingSet(uint64_t* total, uint64_t* used);
 QOR_API void QORPEVMEMGetStats(int32_t& count, const void*& stats, uint64_t& a, uint64_t& b, double& ratio);
 QOR_API void QORPEVMEMPrintStats(std::ostream& output);
 

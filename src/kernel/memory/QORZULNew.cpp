@@ -127,8 +127,10 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
     if (SessionFlag(kFlagGuardWords)) n = 1;
     cls._CellsPerBlock = n;
     cls._BlockWords = n * cls._CellWords;
-    cls._OwnRecords = static_cast<QORZULPoolRecord*>(std::calloc(pool->Slots(), sizeof(QORZULPoolRecord)));
-    if (!cls._OwnRecords) RaiseNoMoreMemory(pool->Slots() * sizeof(QORZULPoolRecord), kSrcZULNew, 0);
+    const size_t bytes = pool->Slots() * sizeof(QORZULPoolRecord);
+    cls._OwnRecords = static_cast<QORZULPoolRecord*>(std::aligned_alloc(64, bytes));
+    if (!cls._OwnRecords) RaiseNoMoreMemory(bytes, kSrcZULNew, 0);
+    std::memset(static_cast<void*>(cls._OwnRecords), 0, bytes);
     cls._Records = cls._OwnRecords;
   }
   QORZULNewMetaBloc* head = pool->_Classes.load(std::memory_order_relaxed);

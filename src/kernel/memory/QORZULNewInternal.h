@@ -54,6 +54,8 @@ uint64_t CurrentNbBookOfArrayPool();
 // A pool of the pool list by its four letters; "VISU" is made on first use.
 QORZULemoryPOOL* PoolByName(const char* name);
 QORZULemoryPOOL* VisuPool();
+// True from the load of the pools until their destruction at unload.
+bool PoolsAlive();
 
 }  // namespace qor::memory
 

@@ -14,6 +14,7 @@ class QORZULPageAllocator {
 
   // A fresh page for cells of `cellWords`, from the calling slot's allocators.
   static void* NeedPage(uint32_t cellWords, QORZULemoryPOOL& pool);
+  static void* NeedPageForSlot(uint32_t cellWords, QORZULemoryPOOL& pool, uint32_t slot);
   // The allocator of the page holding `address`, or null when the trailer's
   // distance does not lead to an intact record.
   static QORZULPageAllocator* SearchAllocator(const void* address, int32_t& pageIndex, uint16_t& tag);
@@ -36,12 +37,16 @@ class QORZULPageAllocator {
   void operator delete(void*, void*) noexcept {}
   QORZULPageAllocator& operator=(const QORZULPageAllocator&) = default;
 
- private:
-  friend struct PageAllocatorAccess;
-  QORZULPageAllocator() = default;
+  // Builds the record inside the chunk and gives it to the owner slot; null
+  // when the chunk holds no page.
   static QORZULPageAllocator* newAllocator(void* chunk, size_t size, QORZULemoryPOOL& pool, char provider,
                                            uint32_t owner);
+  // Hands out the lowest free page for cells of `cellWords`; null when full.
   void* ReserveOnePage(uint32_t cellWords);
+  char* RecordEnd() const { return reinterpret_cast<char*>(const_cast<QORZULPageAllocator*>(this) + 1); }
+
+ private:
+  QORZULPageAllocator() = default;
   void Destroy(bool report);
 
   uint32_t _Magic;

@@ -12,6 +12,10 @@ namespace qor::memory {
 void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot);
 void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
 
+// Called by the task runner once every worker of a run has finished: frees
+// every cell that one thread gave back to another during the run.
+void EndOfParallelRun();
+
 // Block strategy (13): blocks of N cells of one class.
 void* BlockCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec);
 void BlockCellDel(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, void* cell);

@@ -39,6 +39,7 @@ PoolStorage g_globalPools[6];
 PoolStorage g_visuStorage;
 std::atomic<QORZULemoryPOOL*> g_visu{nullptr};
 std::once_flag g_visuOnce;
+std::atomic<bool> g_poolsAlive{false};
 
 const char* SizeClassName(int i) {
   static const auto names = [] {
@@ -58,6 +59,14 @@ T* CallocOrRaise(size_t n) {
   void* p = std::calloc(n ? n : 1, sizeof(T));
   if (!p) RaiseNoMoreMemory(n * sizeof(T), kSrcZULemoryPOOL, 0);
   return static_cast<T*>(p);
+}
+
+// Zeroed records on their own lines; large arrays stay untouched (and cost no
+// memory) until a slot uses them.
+QORZULPoolRecord* RecordsOrRaise(size_t n, void*& raw) {
+  raw = std::calloc(1, n * sizeof(QORZULPoolRecord) + 64);
+  if (!raw) RaiseNoMoreMemory(n * sizeof(QORZULPoolRecord), kSrcZULemoryPOOL, 0);
+  return reinterpret_cast<QORZULPoolRecord*>((reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t(63));
 }
 
 // Strategy-23 lists link block headers with log2 of the alignment words in
@@ -336,8 +345,8 @@ QORZULemoryPOOL::QORZULemoryPOOL(const char* name, uint8_t flags, bool link)
   for (int i = 0; i < 4 && name && name[i]; ++i) _Name[i] = name[i];
   _AllocatorSlots = ThreadMax();
   _Slots = (flags & Flag_PerThread) ? _AllocatorSlots : 1;
-  _PageRecords = CallocOrRaise<QORZULPoolRecord>((size_t)NbPageSizes * _Slots);
-  _ThreadLocalRecords = CallocOrRaise<QORZULPoolRecord>((size_t)NbThreadLocalSizes * _Slots);
+  _PageRecords = RecordsOrRaise((size_t)NbPageSizes * _Slots, _PageRecordsRaw);
+  _ThreadLocalRecords = RecordsOrRaise((size_t)NbThreadLocalSizes * _Slots, _ThreadLocalRecordsRaw);
   _Allocators = CallocOrRaise<AllocatorArray>(_AllocatorSlots);
   if (_Strategy == Strategy_Synchronous) _SyncBlocks = CallocOrRaise<void*>(_AllocatorSlots);
 
@@ -409,8 +418,8 @@ QORZULemoryPOOL::~QORZULemoryPOOL() {
   }
   for (uint32_t i = 0; i < _AllocatorSlots; ++i) std::free(_Allocators[i]._Items);
   std::free(_Allocators);
-  std::free(_PageRecords);
-  std::free(_ThreadLocalRecords);
+  std::free(_PageRecordsRaw);
+  std::free(_ThreadLocalRecordsRaw);
   std::free(_SyncBlocks);
 }
 
@@ -471,9 +480,13 @@ void LoadPools() {
   qorzulPoolTEMP = new (g_globalPools[3].bytes) QORZULemoryPOOL("TEMP", QORZULemoryPOOL::Flag_PerThread);
   qorzulPoolTOPO = new (g_globalPools[4].bytes) QORZULemoryPOOL("TOPO", QORZULemoryPOOL::Flag_PerThread);
   qorzulPoolG7 = new (g_globalPools[5].bytes) QORZULemoryPOOL("G7XP", QORZULemoryPOOL::Flag_PerThread);
+  g_poolsAlive.store(true, std::memory_order_release);
 }
 
+bool PoolsAlive() { return g_poolsAlive.load(std::memory_order_acquire); }
+
 void UnloadPools() {
+  g_poolsAlive.store(false, std::memory_order_release);
   if (QORZULemoryPOOL* v = g_visu.exchange(nullptr)) v->~QORZULemoryPOOL();
   // "PERM" goes last: it holds the class records of every other pool.
   QORZULemoryPOOL** order[] = {&qorzulPoolG7, &qorzulPoolTOPO, &qorzulPoolTEMP,

@@ -9,8 +9,10 @@ TEST(MemoryProcess, DisableZULPoolSendsEverythingToTheCHeap) {
   qortest::HostOptions o;
   o.env["DisableZULPool"] = "1";
   // The refused allocation must come back as null under the sanitizer too.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  o.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":allocator_may_return_null=1";
+  for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+    const char* v = std::getenv(name);
+    o.env[name] = std::string(v ? v : "") + ":allocator_may_return_null=1";
+  }
   auto r = qortest::RunHost("memory_pools_disabled", {}, o);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }

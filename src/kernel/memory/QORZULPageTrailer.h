@@ -1,0 +1,49 @@
+// The last 16 bytes of a pool page: the small-block allocator's count, owner,
+// list links and free-list head, and the page allocator's distance.
+//   word 0: bits 0-15 cells in use, 16-27 owner slot, 28-63 previous page << 16
+//   word 1: bits 0-35 next page >> 12, 36-47 signed distance, 48-63 first free offset
+// Word 0 is read by other threads (the owner of a cell they free): it is
+// always accessed atomically.
+#ifndef QOR_kernel_memory_QORZULPageTrailer_h
+#define QOR_kernel_memory_QORZULPageTrailer_h
+
+#include <cstdint>
+
+#include "kernel/memory/QORZULNewInternal.h"
+
+namespace qor::memory {
+
+inline uint64_t* TrailerWords(char* page) { return reinterpret_cast<uint64_t*>(page + kTrailerOffset); }
+inline char* PageOf(const void* p) {
+  return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kPageBytes - 1));
+}
+
+inline uint64_t LoadW0(char* page) { return __atomic_load_n(TrailerWords(page), __ATOMIC_RELAXED); }
+inline void StoreW0(char* page, uint64_t v) { __atomic_store_n(TrailerWords(page), v, __ATOMIC_RELAXED); }
+inline uint64_t& W1(char* page) { return TrailerWords(page)[1]; }
+
+inline uint32_t CellsInUse(uint64_t w0) { return (uint32_t)(w0 & 0xFFFF); }
+inline uint32_t OwnerSlot(uint64_t w0) { return (uint32_t)((w0 >> 16) & 0xFFF); }
+inline char* PrevPage(uint64_t w0) { return reinterpret_cast<char*>((w0 >> 28) << 12); }
+inline uint64_t WithPrev(uint64_t w0, char* prev) {
+  return (w0 & 0xFFFFFFFull) | (reinterpret_cast<uintptr_t>(prev) << 16);
+}
+
+inline char* NextPage(uint64_t w1) { return reinterpret_cast<char*>((w1 & 0xFFFFFFFFFull) << 12); }
+inline uint64_t WithNext(uint64_t w1, char* next) {
+  return (w1 & ~0xFFFFFFFFFull) | (reinterpret_cast<uintptr_t>(next) >> 12);
+}
+inline uint16_t FreeHead(uint64_t w1) { return (uint16_t)(w1 >> 48); }
+inline uint64_t WithFreeHead(uint64_t w1, uint16_t off) { return (w1 & 0x0000FFFFFFFFFFFFull) | ((uint64_t)off << 48); }
+
+inline int32_t Distance(char* page) {
+  const int32_t raw = (int32_t)((W1(page) >> 36) & 0xFFF);
+  return raw >= 0x800 ? raw - 0x1000 : raw;
+}
+inline void SetDistance(char* page, int32_t d) {
+  W1(page) = (W1(page) & ~(0xFFFull << 36)) | ((uint64_t)(d & 0xFFF) << 36);
+}
+
+}  // namespace qor::memory
+
+#endif
