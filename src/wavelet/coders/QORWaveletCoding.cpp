@@ -6,6 +6,7 @@
 // caller's own buffers have no length: the encoders' output and the input
 // of the Decode_32 form without a length are trusted, as the interface
 // gives no room for one.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -85,7 +86,7 @@ int Encode32(const int* image, int w, int h, unsigned char* out, int method, int
       return HuffmanEncode_32(image, w, h, out, kTrusted, outer, inner);
     case 4:
       n = EncodeRunLengthWords(image, w, h, out, outer, inner);
-      return n < 0 ? -1 : 4 * n;
+      return n < 0 || int64_t{n} * 4 > INT32_MAX ? -1 : 4 * n;
     case 8:
       return RangeEncode_32(image, w, h, out, kTrusted, outer, inner);
     case 3:
@@ -225,7 +226,7 @@ int GetBlock(const T* image, int w, int h, T* block, int x, int y, int bw, int b
     else
       std::memset(dst, 0, sizeof(T) * size_t(vw));
   }
-  return static_cast<int>(vw * vh);
+  return static_cast<int>(std::min<int64_t>(vw * vh, INT32_MAX));
 }
 
 }  // namespace
