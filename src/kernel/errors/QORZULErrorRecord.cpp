@@ -100,8 +100,9 @@ std::atomic<int32_t> g_secured{0}, g_unsecured{0};
 }  // namespace
 
 std::recursive_mutex& ErrorLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  // Never destroyed: errors may still be built and dumped during unload.
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return *lock;
 }
 
 void RecordCreation(QORError* error) {

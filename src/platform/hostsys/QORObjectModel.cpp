@@ -10,9 +10,11 @@
 
 namespace {
 
+// The guard and the registry are never destroyed: objects of other
+// libraries may ask for their meta objects while the process unloads.
 std::recursive_mutex& Guard() {
-  static std::recursive_mutex m;
-  return m;
+  static std::recursive_mutex* m = new std::recursive_mutex;
+  return *m;
 }
 
 struct Registry {
@@ -22,8 +24,8 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 // A class identifier derived from its name, so that it repeats from run to run.

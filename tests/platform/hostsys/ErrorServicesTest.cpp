@@ -38,4 +38,11 @@ TEST(DumpThrow, AbendModeIsReadFromTheEnvironment) {
   EXPECT_NE(abend.out.find("QORZULDumpThrow("), std::string::npos) << abend.out;
 }
 
+TEST(ErrorLifetime, AnErrorKeptPastMainIsDumpedAndReleasedAtUnload) {
+  auto r = qortest::RunHost("error_released_at_unload");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_NE(r.out.find("released at unload: dumped"), std::string::npos) << r.out << r.err;
+}
+
 }  // namespace

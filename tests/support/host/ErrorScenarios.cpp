@@ -1,4 +1,5 @@
 // Scenarios of the error services whose effect is on the whole process.
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -20,4 +21,30 @@ QOR_HOST_SCENARIO(dump_throw) {
   QORZULDumpThrow(nullptr, 0, &std::cout, e);
   Flush(e);
   return 0;
+}
+
+namespace {
+// Holds an error past the end of main, as a static object of another
+// library would.
+struct LateKeeper {
+  QORError* error = nullptr;
+  ~LateKeeper() {
+    if (!error) return;
+    std::ostringstream os;
+    QORZULDumpThrow(nullptr, 0, &os, error);
+    Flush(error);
+    std::printf("released at unload: %s\n", os.str().empty() ? "no dump" : "dumped");
+    std::fflush(stdout);
+  }
+};
+LateKeeper g_lateKeeper;
+}  // namespace
+
+QOR_HOST_SCENARIO(error_released_at_unload) {
+  g_lateKeeper.error = new QORMathInputError(0x20001);
+  // Made after the keeper: destroyed before it.
+  std::ostringstream os;
+  QORZULDumpThrow(nullptr, 0, &os, g_lateKeeper.error);
+  std::string id = g_lateKeeper.error->IsA();
+  return id == "QORMathInputError" ? 0 : 1;
 }
