@@ -130,9 +130,10 @@ class QOR_API QORZULemoryPOOL : public QORPEVMEM {
   zul::os::PrivateHeap* _Heap;
   std::mutex _HeapOnce;                 // resettable guard of the heap's creation
   uint64_t _ChunkBytes;                 // statistics mode
-  std::atomic<int64_t> _WordsHeld;
+  // Written by every slot that takes or gives back a page: a line of their own.
+  alignas(64) std::atomic<int64_t> _WordsHeld;
   std::atomic<int64_t> _PeakWords;
-  char _Provider;
+  alignas(64) char _Provider;
   uint8_t _Flags;
   char _Name[4];
   char _Zero;

@@ -45,9 +45,10 @@ class QOR_API QORZULNewMetaBloc {
   int32_t _AlignWords;       // at least 1
   uint16_t _Kind;
   uint16_t _CellBytes;       // 0 when 65535 or more
-  std::atomic<uint64_t> _KilledBase;
+  // Written by every thread now and then: kept off the line the others read.
+  alignas(64) std::atomic<uint64_t> _KilledBase;
   std::atomic<uint64_t> _BornBase;
-  std::atomic<QORZULSlotCounter*> _KilledSlots;
+  alignas(64) std::atomic<QORZULSlotCounter*> _KilledSlots;
   std::atomic<QORZULSlotCounter*> _BornSlots;
   uint64_t _Peak;
   std::atomic<uint64_t> _WordsHeld;

@@ -7,6 +7,7 @@
 
 #include "QORMathematics/QORZULemory.h"
 #include "kernel/memory/QORZULNewInternal.h"
+#include "kernel/memory/QORZULPageTrailer.h"
 #include "kernel/memory/QORZULSmallBlock.h"
 #include "kernel/memory/QORZULemoryLinks.h"
 
@@ -187,8 +188,47 @@ QORZULNewMetaBloc* qorzulinit(size_t cellBytes, size_t alignBytes, int32_t objec
   return cls;
 }
 
+// A page-pool cell costs a few loads and stores: outside parallel work slot 0
+// with no lock and no atomic read-modify-write; during it the thread's own
+// slot and byte counter. -1: not a page-pool cell served that way.
+inline int64_t PageFastSlot(const QORZULNewMetaBloc& cls, uint32_t flags) {
+  if ((flags & kFlagPoolsDisabled) || cls._Kind != QORZULNewMetaBloc::Kind_Cell ||
+      cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page)
+    return -1;
+  if (!ParallelActive()) return 0;
+  if (!cls._Pool->HasPerThreadLists()) return -1;
+  const uint32_t idx = ThreadIndex();
+  return idx < cls._Slots ? (int64_t)idx : -1;
+}
+
+inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,
+                      int64_t slot) {
+  if (!ParallelActive()) {
+    base.store(base.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return;
+  }
+  QORZULSlotCounter* c = slots.load(std::memory_order_acquire);
+  if (!c) c = MakeSlotCounters(slots, cls._Slots);
+  std::atomic<uint8_t>& b = c[slot]._Count;
+  const uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
+  b.store(v, std::memory_order_relaxed);
+  if (v == 0) base.fetch_add(256, std::memory_order_relaxed);
+}
+
 void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
   if (!cls) RaiseNullPointer(kSrcZULNew, 0);
+  if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0 && bytes == cls->_RequestBytes) {
+    CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
+    QORZULPoolRecord& rec = cls->_Records[slot];
+    if (slot) return PageCellNew(*cls, rec, (uint32_t)slot);  // drains its cross-thread frees first
+    if (char* cell = static_cast<char*>(rec._Carve); cell && !ParallelActive()) {
+      char* page = PageOf(cell);
+      rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cls->_CellWords;
+      StoreW0(page, LoadW0(page) + 1);
+      return cell;
+    }
+    return PageCellNew(*cls, rec, 0);
+  }
   QORZULemoryPOOL& pool = *cls->_Pool;
   const SlotChoice sc = ChooseSlot(pool);
   Guard guard;
@@ -235,6 +275,12 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 
 void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
   if (!cls || !cell) return;
+  if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0) {
+    CountFast(*cls, cls->_KilledBase, cls->_KilledSlots, slot);
+    *static_cast<uint32_t*>(cell) = kFreedMarker;
+    PageCellDel(*cls, cell, (uint32_t)slot);
+    return;
+  }
   QORZULemoryPOOL& pool = *cls->_Pool;
   const SlotChoice sc = ChooseSlot(pool);
   Guard guard;

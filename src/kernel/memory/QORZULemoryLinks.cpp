@@ -19,7 +19,6 @@ QORZULemoryPOOL_Session& Session() { return QORZULemoryPOOL_Session::GetMutableG
 
 }  // namespace
 
-uint32_t SessionFlags() { return __atomic_load_n(&Session()._Flags, __ATOMIC_RELAXED); }
 char SessionDefaultRawProvider() { return Session()._DefaultRawProvider; }
 char SessionDefaultPoolProvider() { return Session()._DefaultPoolProvider; }
 int32_t SessionDefaultStrategy() { return Session()._DefaultStrategy; }
@@ -37,10 +36,6 @@ RawState& Raw() {
 bool DevelopmentStage() { return QORZUL_LightSession::Get()._DevelopmentStage != 0; }
 void HarnessExit(int code, bool throwError) { QORZULExitForJQT(code, throwError ? 1 : 0); }
 
-bool ParallelActive() { return zul::multithread::Private::active.load(std::memory_order_relaxed); }
-uint32_t ThreadIndex() { return zul::ThreadId::_GetCurrent(); }
-// Set at load, before the pools are built.
-uint32_t ThreadMax() { return zul::multithread::Private::_NbThreads; }
 
 void RaiseNoMoreMemory(uint64_t bytes, const char* source, int line) {
   QORZULThrowFunction(QORZULNoMoreMemoryError(bytes), nullptr, 0)->Throw(source, line);

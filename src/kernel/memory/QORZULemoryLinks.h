@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/parallel/QORZULThreadRecords.h"
+
 class QORZULemoryPOOL;
 namespace zul::os {
 class PrivateHeap;
@@ -32,7 +35,10 @@ enum : uint32_t {
   kFlagBadSizeExit = 0x100000,
 };
 
-uint32_t SessionFlags();
+// Read on every pooled operation: inline.
+inline uint32_t SessionFlags() {
+  return __atomic_load_n(&QORZULemoryPOOL_Session::GetGlobalSession()._Flags, __ATOMIC_RELAXED);
+}
 inline bool SessionFlag(uint32_t f) { return (SessionFlags() & f) != 0; }
 char SessionDefaultRawProvider();
 char SessionDefaultPoolProvider();
@@ -63,9 +69,10 @@ bool DevelopmentStage();
 void HarnessExit(int code, bool throwError);
 
 // Parallel work and the caller's thread index.
-bool ParallelActive();
-uint32_t ThreadIndex();
-uint32_t ThreadMax();
+inline bool ParallelActive() { return zul::multithread::Private::active.load(std::memory_order_relaxed); }
+inline uint32_t ThreadIndex() { return zul::ThreadId::_GetCurrent(); }
+// Set at load, before the pools are built.
+inline uint32_t ThreadMax() { return zul::multithread::Private::_NbThreads; }
 
 // Raisers: out-of-memory for a byte count, and the null-pointer error.
 [[noreturn]] void RaiseNoMoreMemory(uint64_t bytes, const char* source, int line);

@@ -353,7 +353,8 @@ QORZULemoryPOOL::QORZULemoryPOOL(const char* name, uint8_t flags, bool link)
   const bool perm = IsNamed(*this, "PERM");
   if (perm) {
     MakeClassOfClasses();
-    InitClass(ClassOfClasses(), sizeof(QORZULNewMetaBloc), 8, 100, "QORZULNewMetaBloc", this);
+    InitClass(ClassOfClasses(), sizeof(QORZULNewMetaBloc), alignof(QORZULNewMetaBloc), 100, "QORZULNewMetaBloc",
+              this);
     ClassOfClasses()._Static = 1;
   }
   for (int i = 0; i < NbSizeClasses; ++i) {
