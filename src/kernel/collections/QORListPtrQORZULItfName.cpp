@@ -1,0 +1,3 @@
+#include "kernel/collections/QORZULPointerPListImpl.h"
+
+template class QORZULPointerPList<QORZULItfName, QORListPtrQORZULItfName_Src>;

@@ -1,0 +1,222 @@
+// Bodies of the pointer-list template; each list class's source file
+// includes this and instantiates its class.
+#ifndef QOR_kernel_collections_QORZULPointerPListImpl_h
+#define QOR_kernel_collections_QORZULPointerPListImpl_h
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "QORMathematics/QORZULPointerPList.h"
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Fatal(const char* expression) {
+  QORFatalErrorSimple(expression, Src::Source(), Src::kSourceLine);
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Reserve(int capacity) {
+  T** fresh = capacity > _SBSize ? new T*[static_cast<size_t>(capacity)] : _SB;
+  if (fresh != _Storage) std::copy(_Storage, _Storage + std::min(_Size, capacity), fresh);
+  if (_Storage != _SB && fresh != _Storage) delete[] _Storage;
+  _Storage = fresh;
+  _Capacity = capacity > _SBSize ? capacity : _SBSize;
+}
+
+template <class T, class Src>
+QORZULPointerPList<T, Src>::QORZULPointerPList(int capacity) : _Size(0), _Capacity(_SBSize), _Storage(_SB) {
+  if (capacity > _SBSize) Reserve(capacity);
+}
+
+template <class T, class Src>
+QORZULPointerPList<T, Src>::QORZULPointerPList(T* const* array, int count)
+    : _Size(0), _Capacity(_SBSize), _Storage(_SB) {
+  if (!array || count <= 0) return;
+  Reserve(count);
+  std::copy(array, array + count, _Storage);
+  _Size = count;
+}
+
+template <class T, class Src>
+QORZULPointerPList<T, Src>::QORZULPointerPList(const QORZULPointerPList& o)
+    : QORZULPointerPList(o._Storage, o._Size) {}
+
+template <class T, class Src>
+QORZULPointerPList<T, Src>& QORZULPointerPList<T, Src>::operator=(const QORZULPointerPList& o) {
+  if (this == &o) return *this;
+  if (o._Size > _Capacity) {
+    _Size = 0;
+    Reserve(o._Size);
+  }
+  std::copy(o._Storage, o._Storage + o._Size, _Storage);
+  _Size = o._Size;
+  return *this;
+}
+
+template <class T, class Src>
+QORZULPointerPList<T, Src>::~QORZULPointerPList() {
+  if (_Storage != _SB) delete[] _Storage;
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::operator==(const QORZULPointerPList& o) const {
+  return this == &o || (_Size == o._Size && std::equal(_Storage, _Storage + _Size, o._Storage));
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Append(T* p) {
+  if (_Size == _Capacity) {
+    if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
+    Reserve(2 * _Capacity);
+  }
+  _Storage[_Size++] = p;
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Append(const QORZULPointerPList& o) {
+  const int n = o._Size;
+  if (static_cast<int64_t>(_Size) + n > INT_MAX) throw std::bad_alloc();
+  if (_Size + n > _Capacity) Reserve(_Size + n);
+  // o may be this list: its first n pointers are still in place.
+  std::copy(o._Storage, o._Storage + n, _Storage + _Size);
+  _Size += n;
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::InsertAt(int pos, T* p) {
+  if (pos < 1 || pos > _Size + 1) Fatal("iPos >= 1 && iPos <= _Size+1");
+  if (_Size == _Capacity) {
+    if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
+    Reserve(2 * _Capacity);
+  }
+  std::copy_backward(_Storage + pos - 1, _Storage + _Size, _Storage + _Size + 1);
+  _Storage[pos - 1] = p;
+  ++_Size;
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::Locate(T* p, int start) const {
+  for (int i = start < 1 ? 1 : start; i <= _Size; ++i)
+    if (_Storage[i - 1] == p) return i;
+  return 0;
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::NbOccur(T* p) const {
+  return static_cast<int>(std::count(_Storage, _Storage + _Size, p));
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::RemoveValue(T* p) {
+  const int pos = Locate(p);
+  if (pos) RemovePosition(pos);
+  return pos;
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::RemovePosition(int pos) {
+  if (pos <= 0 || pos > _Size) Fatal("iPos > 0 && iPos <= _Size");
+  std::copy(_Storage + pos, _Storage + _Size, _Storage + pos - 1);
+  --_Size;
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::Remove(const QORZULPointerPList& o) {
+  if (&o == this) {
+    const int n = _Size;
+    RemoveAll(QORCollec::ReleaseAllocation);
+    return n;
+  }
+  int removed = 0;
+  for (int i = 0; i < o._Size; ++i)
+    if (RemoveValue(o._Storage[i])) ++removed;
+  return removed;
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::RemoveNulls() {
+  int removed = 0;
+  for (int i = 1; i <= _Size;) {
+    if (_Storage[i - 1]) {
+      ++i;
+    } else {
+      RemovePosition(i);
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::RemoveDuplicates(QORZULPointerPList* removed) {
+  std::vector<T*> dropped;
+  for (int i = 1; i <= _Size; ++i)
+    for (int j = i + 1; j <= _Size;) {
+      if (_Storage[j - 1] == _Storage[i - 1]) {
+        dropped.push_back(_Storage[j - 1]);
+        RemovePosition(j);
+      } else {
+        ++j;
+      }
+    }
+  if (removed)
+    for (T* p : dropped) removed->Append(p);
+  return static_cast<int>(dropped.size());
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::RemoveAll(QORCollec::MemoryHandling how) {
+  _Size = 0;
+  if (how == QORCollec::ReleaseAllocation) Reserve(_SBSize);
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Size(int n) {
+  if (n < 0) Fatal("iSize >= 0");
+  if (n > _Capacity) Reserve(n);
+  if (n > _Size) std::fill(_Storage + _Size, _Storage + n, nullptr);
+  _Size = n;
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Swap(int pos1, int pos2) {
+  if (pos1 <= 0 || pos1 > _Size || pos2 <= 0 || pos2 > _Size)
+    Fatal("iPos1 > 0 && iPos1 <= _Size && iPos2 > 0 && iPos2 <= _Size");
+  std::swap(_Storage[pos1 - 1], _Storage[pos2 - 1]);
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::QuickSort(CompareFunction compare) {
+  if (!compare || _Size < 2) return;
+  // The host's list sort, typed: a merge sort that stays inside the array
+  // whatever the compare function answers.
+  std::stable_sort(_Storage, _Storage + _Size, [compare](T* a, T* b) { return compare(a, b) < 0; });
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::FillArray(T** array, int max) const {
+  if (!array || max <= 0) return;
+  std::copy(_Storage, _Storage + std::min(max, _Size), array);
+}
+
+template <class T, class Src>
+int QORZULPointerPList<T, Src>::Compare(const QORZULPointerPList& a, const QORZULPointerPList& b,
+                                        CompareFunction compare) {
+  if (a._Size != b._Size) return a._Size < b._Size ? -1 : 1;
+  if (!compare) return 0;
+  for (int i = 0; i < a._Size; ++i)
+    if (int c = compare(a._Storage[i], b._Storage[i])) return c;
+  return 0;
+}
+
+template <class T, class Src>
+void QORZULPointerPList<T, Src>::Intersection(const QORZULPointerPList& a, const QORZULPointerPList& b,
+                                              QORZULPointerPList& out) {
+  std::vector<T*> found;
+  for (int i = 0; i < a._Size; ++i)
+    if (&a == &b || b.Locate(a._Storage[i])) found.push_back(a._Storage[i]);
+  for (T* p : found) out.Append(p);
+}
+
+#endif
