@@ -63,11 +63,20 @@ void* PoolsDisabledNew(size_t bytes) {
   return p;
 }
 
-struct Guard {
-  std::mutex* m = nullptr;
-  ~Guard() {
-    if (m) m->unlock();
+// The pool's mutex for the whole operation, when the slot choice asks for it.
+class PoolLock {
+ public:
+  PoolLock(QORZULemoryPOOL& pool, const SlotChoice& sc) : m_(sc.locked ? &pool._Mutex : nullptr) {
+    if (m_) m_->lock();
   }
+  ~PoolLock() {
+    if (m_) m_->unlock();
+  }
+  PoolLock(const PoolLock&) = delete;
+  PoolLock& operator=(const PoolLock&) = delete;
+
+ private:
+  std::mutex* m_;
 };
 
 }  // namespace
@@ -231,11 +240,7 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
   }
   QORZULemoryPOOL& pool = *cls->_Pool;
   const SlotChoice sc = ChooseSlot(pool);
-  Guard guard;
-  if (sc.locked) {
-    pool._Mutex.lock();
-    guard.m = &pool._Mutex;
-  }
+  PoolLock lock(pool, sc);
   // A refused request is not counted as a birth, or it would show as a leak.
   if (cls->_Kind == QORZULNewMetaBloc::Kind_Cell && bytes != cls->_RequestBytes &&
       !SessionFlag(kFlagPoolsDisabled))
@@ -283,11 +288,7 @@ void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
   }
   QORZULemoryPOOL& pool = *cls->_Pool;
   const SlotChoice sc = ChooseSlot(pool);
-  Guard guard;
-  if (sc.locked) {
-    pool._Mutex.lock();
-    guard.m = &pool._Mutex;
-  }
+  PoolLock lock(pool, sc);
   Count(*cls, cls->_KilledBase, cls->_KilledSlots, sc, pool.HasPerThreadLists());
   if (SessionFlag(kFlagPoolsDisabled)) {
     std::free(cell);
