@@ -176,8 +176,14 @@ QOR_API extern const char qorzulPoolVISU[5];
 
 // Free-function forms.
 QOR_EXTERN_C void QORPEVMEMCheck(const void* address);
-// Bytes of the pools' chunks and blocks, and of the pages and blocks in use.
-QOR_EXTERN_C void QORPEVMEMStats_GetCurrentWorkingSet(uint64_t* total, uint64_t* used);
+class QORRawCollPV;
+class QORRawCollint;
+// Bytes of the pools' chunks and blocks, and of the pages and blocks in use;
+// each list given (null to skip) is emptied and gets one entry per pool:
+// name, pages, pages in use, bytes, bytes in use (saturated to 32 bits).
+QOR_EXTERN_C void QORPEVMEMStats_GetCurrentWorkingSet(uint64_t* total, uint64_t* used, QORRawCollPV* names,
+                                                      QORRawCollint* pages, QORRawCollint* pagesInUse,
+                                                      QORRawCollint* bytes, QORRawCollint* bytesInUse);
 QOR_API void QORPEVMEMGetStats(int32_t& count, const void*& stats, uint64_t& a, uint64_t& b, double& ratio);
 QOR_API void QORPEVMEMPrintStats(std::ostream& output);
 

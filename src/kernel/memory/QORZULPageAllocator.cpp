@@ -4,10 +4,12 @@
 #include "kernel/memory/QORZULPageAllocator.h"
 
 #include <bit>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "QORMathematics/QORRawColl.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULNewInternal.h"
@@ -280,28 +282,71 @@ int QORZULPageAllocator::Check(const QORZULemoryPOOL& pool) const {
   return 0;
 }
 
-void QORZULPageAllocator::GetCurrentWorkingSet(uint64_t& total, uint64_t& used) {
+namespace {
+
+int Saturated(uint64_t v) { return v > (uint64_t)INT32_MAX ? INT32_MAX : (int)v; }
+
+// Bytes of a block-strategy pool's cells not in use: the part of each newest
+// block not carved yet and every freed cell.
+uint64_t IdleBlockBytes(QORZULemoryPOOL& pool) {
+  uint64_t idle = 0;
+  const uint32_t pad = SessionFlag(kFlagGuardWords) ? 1 : 0;
+  for (QORZULNewMetaBloc* c = pool.GetFirstClass(); c; c = c->_Previous) {
+    if (c->_Kind == QORZULNewMetaBloc::Kind_ThreadLocal || !c->_OwnRecords) continue;
+    const uint64_t cellBytes = 8 * (uint64_t)c->_CellWords;
+    for (uint32_t s = 0; s < pool.Slots(); ++s) {
+      const QORZULPoolRecord& r = c->_OwnRecords[s];
+      if (r._Carve) {
+        const char* first = static_cast<const char*>(r._Current) + 8 * (size_t)(pad * c->_AlignWords);
+        idle += (uint64_t)(static_cast<const char*>(r._Carve) - first) + cellBytes;
+      }
+      for (void* f = r._Partial; f; f = static_cast<void**>(f)[1]) idle += cellBytes;
+    }
+  }
+  return idle;
+}
+
+}  // namespace
+
+void QORZULPageAllocator::GetCurrentWorkingSet(uint64_t& total, uint64_t& used, QORRawCollPV* names,
+                                               QORRawCollint* pages, QORRawCollint* pagesInUse,
+                                               QORRawCollint* bytes, QORRawCollint* bytesInUse) {
+  for (QORRawCollint* l : {pages, pagesInUse, bytes, bytesInUse})
+    if (l) l->RemoveAll();
+  if (names) names->RemoveAll();
   for (QORZULemoryPOOL* p = SessionPoolList(); p; p = p->_Next) {
+    uint64_t poolTotal = 0, poolUsed = 0, poolPages = 0, poolInUse = 0;
     if (p->GetStrategy() == QORPEVMEM::Strategy_Page) {
       for (uint32_t s = 0; s < p->_AllocatorSlots; ++s) {
         const QORZULemoryPOOL::AllocatorArray& arr = p->_Allocators[s];
         for (uint32_t i = 0; i < arr._Count; ++i) {
-          total += arr._Items[i]->_ChunkSize;
-          used += (uint64_t)kPageBytes * arr._Items[i]->_Locked;
+          poolTotal += arr._Items[i]->_ChunkSize;
+          poolPages += arr._Items[i]->_Pages;
+          poolInUse += arr._Items[i]->_Locked;
         }
       }
+      poolUsed = (uint64_t)kPageBytes * poolInUse;
     } else {
-      // Blocks of the other strategies: everything held counts as used.
       const int64_t held = p->_WordsHeld.load(std::memory_order_relaxed);
-      total += 8 * (uint64_t)(held > 0 ? held : 0);
-      used += 8 * (uint64_t)(held > 0 ? held : 0);
+      poolTotal = 8 * (uint64_t)(held > 0 ? held : 0);
+      const uint64_t idle = p->GetStrategy() == QORPEVMEM::Strategy_Block ? IdleBlockBytes(*p) : 0;
+      poolUsed = poolTotal > idle ? poolTotal - idle : 0;
     }
+    total += poolTotal;
+    used += poolUsed;
+    if (names) names->Append(const_cast<char*>(p->GetName()));
+    if (pages) pages->Append(Saturated(poolPages));
+    if (pagesInUse) pagesInUse->Append(Saturated(poolInUse));
+    if (bytes) bytes->Append(Saturated(poolTotal));
+    if (bytesInUse) bytesInUse->Append(Saturated(poolUsed));
   }
 }
 
-void QORPEVMEMStats_GetCurrentWorkingSet(uint64_t* total, uint64_t* used) {
+void QORPEVMEMStats_GetCurrentWorkingSet(uint64_t* total, uint64_t* used, QORRawCollPV* names, QORRawCollint* pages,
+                                         QORRawCollint* pagesInUse, QORRawCollint* bytes,
+                                         QORRawCollint* bytesInUse) {
   uint64_t t = 0, u = 0;
-  QORZULPageAllocator::GetCurrentWorkingSet(t, u);
+  QORZULPageAllocator::GetCurrentWorkingSet(t, u, names, pages, pagesInUse, bytes, bytesInUse);
   if (total) *total = t;
   if (used) *used = u;
 }

@@ -7,6 +7,9 @@
 
 #include "QORMathematics/QORPEVMEM.h"
 
+class QORRawCollPV;
+class QORRawCollint;
+
 class QORZULPageAllocator {
  public:
   static constexpr uint32_t kMagic = 0xACE0BEEFu;
@@ -23,7 +26,11 @@ class QORZULPageAllocator {
   static void ResetAllObjects(QORZULemoryPOOL& pool);
   // Releases the chunks of every slot (the pool is going away).
   static void ReleaseAll(QORZULemoryPOOL& pool);
-  static void GetCurrentWorkingSet(uint64_t& total, uint64_t& used);
+  // Adds the pools' chunk bytes and bytes in use to the totals; each list
+  // given is emptied, then gets one entry per pool of the pool list.
+  static void GetCurrentWorkingSet(uint64_t& total, uint64_t& used, QORRawCollPV* names = nullptr,
+                                   QORRawCollint* pages = nullptr, QORRawCollint* pagesInUse = nullptr,
+                                   QORRawCollint* bytes = nullptr, QORRawCollint* bytesInUse = nullptr);
   uint32_t GetNumberOfLockedPage() const { return _Locked; }
   uint32_t GetNumberOfPages() const { return _Pages; }
   void* FirstPage() const { return _First; }

@@ -14,6 +14,7 @@
 
 #include "MemoryTestSupport.h"
 #include "QORMathematics/QORPEVMEM.h"
+#include "QORMathematics/QORRawColl.h"
 #include "QORMathematics/QORZULemory.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageAllocator.h"
@@ -308,13 +309,25 @@ TEST(PageCheck, CheckAddressReportsNullAndFreedCells) {
   EXPECT_NE(out.find("Diag 5(removed 0xFACADE17) at @"), std::string::npos);
 }
 
-TEST(PageCheck, WorkingSetCountsChunksAndPages) {
+TEST(PageCheck, WorkingSetCountsChunksAndPagesPerPool) {
+  std::unique_ptr<QORZULemoryPOOL> pool = QORPEVMEM::CreatePOOL("WSET");
+  QORZULNewMetaBloc* cls = qorzulinit(64, 8, 1, "WS", pool.get());
+  std::vector<void*> cells;
+  for (int i = 0; i < 3 * 63 + 1; ++i) cells.push_back(qorzulnew(cls, 64));  // four pages
+  QORRawCollPV names;
+  QORRawCollint pages, inUse, bytes, bytesInUse;
+  names.Append(nullptr);  // emptied first
   uint64_t total = 0, used = 0;
-  void* p = QORZULemBook(24, 'x');
-  QORPEVMEMStats_GetCurrentWorkingSet(&total, &used);
+  QORPEVMEMStats_GetCurrentWorkingSet(&total, &used, &names, &pages, &inUse, &bytes, &bytesInUse);
+  ASSERT_GE(names.Size(), 7);
+  EXPECT_EQ(std::string(static_cast<const char*>(names[1]), 4), "WSET");  // first in the pool list
+  EXPECT_GE(pages[1], 2045);  // 2047 whole pages less the record's
+  EXPECT_EQ(inUse[1], 4);
+  EXPECT_EQ(bytes[1], 0x800000);
+  EXPECT_EQ(bytesInUse[1], 4 * 4096);
   EXPECT_GE(total, used);
-  EXPECT_GE(used, 4096u);
-  QORZULemClear(p, 'x');
+  EXPECT_GE(used, 4u * 4096);
+  for (void* c : cells) qorzuldel(cls, c);
 }
 
 }  // namespace
