@@ -7,6 +7,7 @@
 #include "QORMathematics/QORBase.h"
 
 class QORPEVMeasure;
+class QORZULOutput;
 
 class QOR_API QORMathJQT {
  public:
@@ -14,6 +15,8 @@ class QOR_API QORMathJQT {
   static void ExitForJQT(int code);
   // The harness stream, null when no test-support object answers one.
   static std::ostream* MayBeHelpFull();
+  // The harness stream for an output object, null without a test-support object.
+  static std::ostream* HelpFullConvert(QORZULOutput& output);
   // The current scenario name when one is valid, else null.
   static const char* GetValidScenarioName();
 

@@ -14,6 +14,7 @@
 
 void QORMathJQT::ExitForJQT(int) {}
 std::ostream* QORMathJQT::MayBeHelpFull() { return nullptr; }
+std::ostream* QORMathJQT::HelpFullConvert(QORZULOutput&) { return nullptr; }
 const char* QORMathJQT::GetValidScenarioName() { return nullptr; }
 
 void QORMathJQT::FinalExit(int code) {

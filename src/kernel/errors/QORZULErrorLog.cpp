@@ -1,11 +1,19 @@
-#include "kernel/errors/QORZULErrorLog.h"
+#include "QORMathematics/QORZULErrorLog.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string>
+
+#include "QORMathematics/QORMathJQT.h"
+#include "kernel/memory/QORZULPooledNew.h"
 
 namespace {
 char kUnnamed[] = "?";
-}
+const std::string kStars(58, '*');
+}  // namespace
+
+QORZUL_DEFINE_POOLED_NEW(QORZULErrorLogged, "TEMP")
 
 QORZULErrorLog* QORZULErrorLog::_Log = nullptr;
 
@@ -28,6 +36,29 @@ void QORZULErrorLog::Log(const char* operation, QORError* error) {
     }
   }
   _Newest = new Entry{name, error ? error->CloneSelf() : nullptr, _Newest};
+}
+
+void QORZULErrorLog::Print(QORZULOutput& output) const {
+  if (std::ostream* os = QORMathJQT::HelpFullConvert(output)) Print(*os);
+}
+
+void QORZULErrorLog::Print(std::ostream& os) const {
+  for (const Entry* e = _Newest; e; e = e->next) {
+    os << kStars << '\n';
+    os << " Error in Operator : " << '"' << e->operation << '"' << '\n';
+    if (e->error) {
+      const char* file = e->error->GetSourceFileName();
+      const int line = e->error->GetSourceLineNumber();
+      if (file) {
+        os << "    Fichier : " << '"' << file << '"' << '\n';
+        os << "    Ligne   : " << line << "\n\n";
+      }
+      os << "    Message : \n--------------------------" << '\n';
+      os << e->error->GetNLSMessage() << '\n';
+    }
+    os << kStars << '\n';
+  }
+  os.flush();
 }
 
 QORZULErrorLog::~QORZULErrorLog() {
