@@ -331,3 +331,41 @@ TEST(PageCheck, WorkingSetCountsChunksAndPagesPerPool) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bulk release of a page pool: the slot's chunks go, then the pool's heap,
+// whose one-time record is reset so that the next page makes a new one.
+TEST_F(PagePool, BulkReleaseDropsChunksAndResetsTheHeap) {
+  for (int i = 0; i < 400; ++i) qorzulnew(cls_, 24);
+  ASSERT_EQ(Allocators(), 1u);
+  ASSERT_NE(pool_->_Heap, nullptr);
+  const int32_t destroyed = QORCX_HeapDestroy;
+  QORPEVMEM::DeleteAllObjects(pool_.get());
+  EXPECT_EQ(Allocators(), 0u);
+  EXPECT_EQ(pool_->_Heap, nullptr);
+  EXPECT_EQ(QORCX_HeapDestroy, destroyed + 1);
+  EXPECT_EQ(cls_->_Records[0]._Carve, nullptr);
+  EXPECT_EQ(cls_->Born() - cls_->Killed(), 400u);
+  EXPECT_EQ(cls_->_Peak, 400u);
+  void* again = qorzulnew(cls_, 24);
+  EXPECT_NE(pool_->_Heap, nullptr);
+  EXPECT_EQ(Offset(again), 4056u);
+}
+
+// In reset mode bulk release keeps the chunk and frees every page of it.
+TEST_F(PagePool, ResetModeKeepsTheChunkForReuse) {
+  bool previous = true;
+  QORPEVMEM::AskNoIntermediateDesallocation(pool_.get(), true, previous);
+  void* first = qorzulnew(cls_, 24);
+  for (int i = 0; i < 400; ++i) qorzulnew(cls_, 24);
+  QORZULPageAllocator* a = pool_->_Allocators[0]._Items[0];
+  QORPEVMEM::DeleteAllObjects(pool_.get());
+  EXPECT_EQ(Allocators(), 1u);
+  EXPECT_EQ(a->GetNumberOfLockedPage(), 0u);
+  EXPECT_EQ(qorzulnew(cls_, 24), first);  // page 0 of the same chunk again
+  QORPEVMEM::AskNoIntermediateDesallocation(pool_.get(), false, previous);
+  EXPECT_TRUE(previous);
+}
+
+}  // namespace
