@@ -48,6 +48,7 @@ struct QORZULHashBlock {
   void* _InlineBlock;  // freed only when the block is not this one
   int32_t _Free;
   int32_t _Size;
+  bool _ByAddress;  // the compare is the default one: compared inline
 
   E** Heads() const { return static_cast<E**>(_Block); }
   E* Entries() const { return reinterpret_cast<E*>(static_cast<E**>(_Block) + _N); }

@@ -27,6 +27,7 @@ void QORZULHashBlock<E>::Init(int32_t defaultN, void* inlineBlock, int requested
                               QORZULHashCompareFunction defaultCompare) {
   _Hash = hash ? hash : defaultHash;
   _Compare = compare ? compare : defaultCompare;
+  _ByAddress = _Compare == defaultCompare;
   _InlineBlock = inlineBlock;
   _Block = nullptr;
   _N = 0;
@@ -47,6 +48,7 @@ template <class E>
 void QORZULHashBlock<E>::CopyFrom(const QORZULHashBlock& o, void* inlineBlock) {
   _Hash = o._Hash;
   _Compare = o._Compare;
+  _ByAddress = o._ByAddress;
   _InlineBlock = inlineBlock;
   _N = o._N;
   _Size = o._Size;
@@ -72,6 +74,11 @@ void QORZULHashBlock<E>::Release() {
 
 template <class E>
 E* QORZULHashBlock<E>::Find(void* key, uint32_t h) const {
+  if (_ByAddress) {
+    E* e = Heads()[h];
+    while (e && e->key != key) e = e->next;
+    return e;
+  }
   for (E* e = Heads()[h]; e; e = e->next)
     if (_Compare(e->key, key) == 0) return e;
   return nullptr;
