@@ -1,5 +1,7 @@
 // Dense solve of order n = 100 to 2000 at 1 and 8 threads, beside LAPACK's
 // blocked dgesv and the unblocked dgetf2 + dgetrs of OpenBLAS, in one run.
+// The AVX road (padded form, QORIsAVX forced, since the layer never takes it
+// on AMD) runs beside the SSE2 road when the processor has AVX.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORMathProcessor.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/solve/QORLinearSetup.h"
 
@@ -62,6 +65,34 @@ void BM_QORLinearSolve(benchmark::State& state) {
   QORLinearMaxThreads = saved;
 }
 
+// The same solve on the padded form with the AVX road forced.
+void BM_QORLinearSolveAvx(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx")) {
+    state.SkipWithError("no AVX");
+    return;
+  }
+  UsePool();
+  const int n = int(state.range(0)), threads = int(state.range(1));
+  const int saved = QORLinearMaxThreads, savedAvx = QORIsAVX;
+  if (threads == 1) QORLinearMaxThreads = 1;
+  const Problem& p = MakeProblem(n);
+  void* buffer = nullptr;
+  int capacity = 0;
+  double* alignedB = nullptr;
+  for (auto _ : state) {
+    state.PauseTiming();
+    double* alignedA = QORAlignSqVector(p.A.data(), p.B.data(), &buffer, &alignedB, &capacity, n, 1, n);
+    QORIsAVX = 6;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(QORLinearSolve(alignedA, alignedB, 0.0, n, 1, 0));
+    state.PauseTiming();
+    QORIsAVX = savedAvx;
+    state.ResumeTiming();
+  }
+  std::free(buffer);
+  QORLinearMaxThreads = saved;
+}
+
 #ifdef QOR_HAVE_OPENBLAS
 // Times solve(A, ipiv, B) on fresh copies of the problem with OpenBLAS on the
 // benchmark's thread count.
@@ -105,6 +136,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_QORLinearSolve)->Apply(Sizes);
+BENCHMARK(BM_QORLinearSolveAvx)->Apply(Sizes);
 #ifdef QOR_HAVE_OPENBLAS
 BENCHMARK(BM_OpenBLASDgesv)->Apply(Sizes);
 BENCHMARK(BM_OpenBLASDgetf2Dgetrs)->Apply(Sizes);

@@ -1,25 +1,24 @@
 // The AVX road of the dense layer, chosen when QORIsAVX is set (never on AMD
-// processors). The AVX kernels themselves come with their own change; until
-// then QORAvxLeastBodies.cpp gives them bodies with the same results.
+// processors).
 #ifndef QOR_linalg_kernels_QORAvxKernels_h
 #define QOR_linalg_kernels_QORAvxKernels_h
 
-#include <cstdint>
+#include <immintrin.h>
 
-#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORMathAvx.h"
 
-extern "C" {
-int QORLinearSolveA02(double* A, double* B, double eps, int n, int nrhs, int logThreads, int maxThreads,
-                      uint64_t (*masks)[4], QORLinearDispatchFunction dispatch);
-void QORLinearCombineAvx(int64_t thread, int64_t begin, int64_t end, double* pivot, int64_t count, int64_t ld,
-                         uint64_t (*masks)[4]);
-void QORChipWarmUp(void);
-void QORAvxSave(void* area);
-void QORAvxRestore(void* area);
-void QORAlignMatrixInC(const double* src, double* aligned, int n, int m, int ld);
-void QORAlignSquareVectorInC(const double* A, const double* B, double* aligned, double** alignedB, int n, int nrhs,
-                             int ld);
-void QORBackFromAlignInC(double* dst, const double* aligned, int n, int m, int ld);
-}
+namespace qor::linalg {
+
+// The column loops of the AVX combine: for each of `columns` targets at
+// target + c*stride, rows 1..rows += (0 - target[0]) * source[i], in blocks of
+// `rowBlock` rows. Shared by the trailing update and the right-hand sides.
+void CombineColumnsAvx(const double* source, double* target, int64_t stride, int64_t columns, int64_t rows,
+                       int64_t rowBlock, const QORAvxMaskRow* masks);
+
+// Pivot row (offset) of a column of `rows` candidates by the SSE2 kernel's
+// lane rule, on 16-byte vectors.
+int64_t PivotAvx(const double* col, int64_t rows, double& best);
+
+}  // namespace qor::linalg
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "QORMathematics/QORLinearSolve.h"
+#include "linalg/kernels/QORSolveShared.h"
 #include "linalg/solve/QORLinearSetup.h"
 
 namespace qor::linalg {

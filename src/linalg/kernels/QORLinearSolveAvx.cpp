@@ -1,0 +1,193 @@
+// AVX elimination kernel of the dense solver, on the padded form (A and B on
+// 32-byte boundaries, ld = (n+3)&~3). For the same pivots it makes the SSE2
+// kernel's operations in the same order (factors 0 - x, one product and one
+// sum per element, the back substitution four components at a time), and its
+// pivot scan follows the same lane rule, so the two give the same bits.
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "linalg/kernels/QORAvxKernels.h"
+#include "linalg/solve/QORLinearSetup.h"
+
+namespace {
+
+#define QOR_AVX __attribute__((target("avx")))
+
+// One lane pair of running maxima with their rows (rows as doubles, exact).
+struct Lanes {
+  __m128d m, r;
+};
+
+// A lane moves only on a strictly greater magnitude: NaN never wins.
+QOR_AVX inline void Update(Lanes& l, __m128d v, __m128d row) {
+  const __m128d gt = _mm_cmpgt_pd(v, l.m);
+  l.m = _mm_blendv_pd(l.m, v, gt);
+  l.r = _mm_blendv_pd(l.r, row, gt);
+}
+
+// Merges a second pair into the first as if its candidates had been read in
+// row order: it wins on a greater magnitude, or an equal one in an upper row.
+QOR_AVX inline void Merge(Lanes& a, const Lanes& b) {
+  const __m128d take =
+      _mm_or_pd(_mm_cmpgt_pd(b.m, a.m), _mm_and_pd(_mm_cmpeq_pd(b.m, a.m), _mm_cmplt_pd(b.r, a.r)));
+  a.m = _mm_blendv_pd(a.m, b.m, take);
+  a.r = _mm_blendv_pd(a.r, b.r, take);
+}
+
+QOR_AVX inline __m128d Abs(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+
+// Rows i, i+1 above a block of four: (x + (c1 f1 + c2 f2)) + (c3 f3 + c4 f4).
+QOR_AVX inline void RowPair(double* x, const double* const* c, const __m128d* f, int64_t i) {
+  const __m128d s12 = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(c[0] + i), f[0]), _mm_mul_pd(_mm_loadu_pd(c[1] + i), f[1]));
+  const __m128d s34 = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(c[2] + i), f[2]), _mm_mul_pd(_mm_loadu_pd(c[3] + i), f[3]));
+  _mm_storeu_pd(x + i, _mm_add_pd(_mm_add_pd(_mm_loadu_pd(x + i), s12), s34));
+}
+
+QOR_AVX void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) {
+  auto a = [&](int64_t i, int64_t j) { return A[i + j * ld]; };
+  int64_t m = n;
+  while (m > 4) {
+    const double f1 = 0.0 - x[m - 1];
+    x[m - 2] = x[m - 2] + a(m - 2, m - 1) * f1;
+    const double f2 = 0.0 - x[m - 2];
+    x[m - 3] = (x[m - 3] + a(m - 3, m - 1) * f1) + a(m - 3, m - 2) * f2;
+    const double f3 = 0.0 - x[m - 3];
+    x[m - 4] = (x[m - 4] + (a(m - 4, m - 1) * f1 + a(m - 4, m - 2) * f2)) + a(m - 4, m - 3) * f3;
+    const double f4 = 0.0 - x[m - 4];
+    const double* c1 = A + (m - 1) * ld;
+    const double* c2 = A + (m - 2) * ld;
+    const double* c3 = A + (m - 3) * ld;
+    const double* c4 = A + (m - 4) * ld;
+    const double* c[4] = {c1, c2, c3, c4};
+    const __m128d v[4] = {_mm_set1_pd(f1), _mm_set1_pd(f2), _mm_set1_pd(f3), _mm_set1_pd(f4)};
+    const int64_t rows = m - 4;
+    int64_t i = 0;
+    for (; i + 8 <= rows; i += 8) {
+      _mm_prefetch(reinterpret_cast<const char*>(x + i) + 256, _MM_HINT_T2);
+      _mm_prefetch(reinterpret_cast<const char*>(c1 + i) + 192, _MM_HINT_NTA);
+      _mm_prefetch(reinterpret_cast<const char*>(c2 + i) + 192, _MM_HINT_NTA);
+      _mm_prefetch(reinterpret_cast<const char*>(c3 + i) + 192, _MM_HINT_NTA);
+      _mm_prefetch(reinterpret_cast<const char*>(c4 + i) + 192, _MM_HINT_NTA);
+      RowPair(x, c, v, i), RowPair(x, c, v, i + 2), RowPair(x, c, v, i + 4), RowPair(x, c, v, i + 6);
+    }
+    if (i + 4 <= rows) RowPair(x, c, v, i), RowPair(x, c, v, i + 2), i += 4;
+    if (i + 2 <= rows) RowPair(x, c, v, i), i += 2;
+    if (i < rows) x[i] = (x[i] + (c1[i] * f1 + c2[i] * f2)) + (c3[i] * f3 + c4[i] * f4);
+    m -= 4;
+  }
+  if (m == 2) {
+    x[0] = x[0] - x[1] * a(0, 1);
+  } else if (m == 3) {
+    const double f1 = 0.0 - x[2];
+    x[1] = x[1] + a(1, 2) * f1;
+    const double f2 = 0.0 - x[1];
+    x[0] = x[0] + (a(0, 2) * f1 + a(0, 1) * f2);
+  } else if (m == 4) {
+    const double f1 = 0.0 - x[3];
+    x[2] = x[2] + a(2, 3) * f1;
+    const double f2 = 0.0 - x[2];
+    x[1] = x[1] + (a(1, 3) * f1 + a(1, 2) * f2);
+    x[0] = (x[0] + (a(0, 3) * f1 + a(0, 2) * f2)) - x[1] * a(0, 1);
+  }
+}
+
+}  // namespace
+
+namespace qor::linalg {
+
+QOR_AVX int64_t PivotAvx(const double* col, int64_t rows, double& best) {
+  if (rows == 1) {
+    best = std::fabs(col[0]);
+    return 0;
+  }
+  if (rows == 2) {
+    const double m0 = std::fabs(col[0]), m1 = std::fabs(col[1]);
+    best = m0 > m1 ? m0 : m1;
+    return m0 > m1 ? 0 : 1;
+  }
+  Lanes a{Abs(_mm_loadu_pd(col)), _mm_set_pd(1.0, 0.0)};
+  int64_t i = 2;
+  if ((reinterpret_cast<uintptr_t>(col + 2) & 15) != 0) {  // the third row joins lane 0 alone
+    Update(a, _mm_set_pd(-1.0, std::fabs(col[2])), _mm_set_pd(0.0, 2.0));
+    i = 3;
+  }
+  if (i + 8 <= rows || i + 4 <= rows) {
+    Lanes b{_mm_set1_pd(-1.0), _mm_set1_pd(double(rows))};  // loses to every candidate
+    for (; i + 8 <= rows; i += 8) {
+      _mm_prefetch(reinterpret_cast<const char*>(col + i) + 256, _MM_HINT_NTA);
+      const __m128d r0 = _mm_set_pd(double(i + 1), double(i));
+      Update(a, Abs(_mm_load_pd(col + i)), r0);
+      Update(b, Abs(_mm_load_pd(col + i + 2)), _mm_add_pd(r0, _mm_set1_pd(2.0)));
+      Update(a, Abs(_mm_load_pd(col + i + 4)), _mm_add_pd(r0, _mm_set1_pd(4.0)));
+      Update(b, Abs(_mm_load_pd(col + i + 6)), _mm_add_pd(r0, _mm_set1_pd(6.0)));
+    }
+    if (i + 4 <= rows) {
+      const __m128d r0 = _mm_set_pd(double(i + 1), double(i));
+      Update(a, Abs(_mm_load_pd(col + i)), r0);
+      Update(b, Abs(_mm_load_pd(col + i + 2)), _mm_add_pd(r0, _mm_set1_pd(2.0)));
+      i += 4;
+    }
+    Merge(a, b);
+  }
+  if (i + 2 <= rows) {
+    Update(a, Abs(_mm_load_pd(col + i)), _mm_set_pd(double(i + 1), double(i)));
+    i += 2;
+  }
+  if (i < rows) Update(a, _mm_set_pd(-1.0, std::fabs(col[i])), _mm_set_pd(0.0, double(i)));
+  double m[2], r[2];
+  _mm_storeu_pd(m, a.m);
+  _mm_storeu_pd(r, a.r);
+  const int lane = m[0] > m[1] ? 0 : 1;
+  best = m[lane];
+  return int64_t(r[lane]);
+}
+
+}  // namespace qor::linalg
+
+QOR_EXTERN_C QOR_AVX int QORLinearSolveA02(double* A, double* B, double eps, int n, int nrhs, int logThreads,
+                                           int maxThreads, QORAvxMaskRow* masks, QORLinearDispatchFunction dispatch) {
+  if (n <= 0) return -1;
+  const int64_t ld = (int64_t(n) + 3) & ~int64_t(3);
+  int t = logThreads;
+  for (int64_t k = 0; k < n; ++k) {
+    double* col = A + k + k * ld;
+    double best = 0;
+    const int64_t p = k + qor::linalg::PivotAvx(col, n - k, best);
+    if (!(best > eps)) {
+      _mm256_zeroupper();
+      return int(p);
+    }
+    const double q = 1.0 / A[p + k * ld];
+    if (p != k) {
+      for (int64_t c = 0; c < nrhs; ++c) {
+        double* b = B + c * ld;
+        const double old = b[p];
+        b[p] = b[k];
+        b[k] = old * q;
+      }
+      for (int64_t j = k; j < n; ++j) {
+        double* a = A + j * ld;
+        const double old = a[p];
+        a[p] = a[k];
+        a[k] = old * q;
+      }
+    } else {
+      for (int64_t c = 0; c < nrhs; ++c) B[k + c * ld] = B[k + c * ld] * q;
+      for (int64_t j = k; j < n; ++j) A[k + j * ld] = A[k + j * ld] * q;
+    }
+    const int64_t r = n - k - 1;
+    if (r == 0) break;
+    bool done = false;
+    if (r >= 80 && maxThreads >= 2 && dispatch != nullptr) {
+      t = qor::linalg::LowerThreadExponent(t, int(r));
+      // A callback that could not run the update leaves it to this thread.
+      done = dispatch(col, int(r), int(ld), t) == 0;
+    }
+    if (!done) qor::linalg::CombineColumnsAvx(col, col + ld, ld, r, r, 1024, masks);
+    if (nrhs > 0) qor::linalg::CombineColumnsAvx(col, B + k, ld, nrhs, r, r, masks);
+  }
+  for (int64_t c = 0; c < nrhs; ++c) BackSubstitute(A, ld, B + c * ld, n);
+  _mm256_zeroupper();
+  return -1;
+}
