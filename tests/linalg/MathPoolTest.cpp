@@ -319,7 +319,8 @@ TEST_F(MathPool, PoolThreadsStartWithTheDefaultFloatingPointMode) {
   struct Mode {
     std::atomic<int> wrong{0};
     static void Range(void* self, int64_t t, int64_t, int64_t) {
-      if (t != 0 && _mm_getcsr() != 0x1F80) static_cast<Mode*>(self)->wrong++;
+      // The status flags are sticky: earlier pool work may have raised them.
+      if (t != 0 && (_mm_getcsr() & ~0x3Fu) != 0x1F80) static_cast<Mode*>(self)->wrong++;
     }
   } mode;
   pool_->SetStobAlgo(&mode, &Mode::Range);
