@@ -64,6 +64,8 @@ struct QORZULHashBlock {
             QORZULHashCompareFunction defaultCompare);
   // The same buckets, chains and entries as `o`, in a block of its own.
   void CopyFrom(const QORZULHashBlock& o, void* inlineBlock);
+  // Assignment of a copy: when a new block cannot be had, this one stays.
+  void AssignFrom(const QORZULHashBlock& o, void* inlineBlock);
   void Release();
   // First entry of the chain of h whose key compares equal, or null.
   E* Find(void* key, uint32_t h) const;

@@ -92,28 +92,36 @@ class QOR_API QORZULHashTableBase : public QORZULVirtual {
   uint32_t _Tag;
 };
 
-class QOR_API QORZULHashTable : public QORZULHashTableBase {
+// A table whose first N buckets live inside the object.
+template <int N>
+class QORZULHashTableOn : public QORZULHashTableBase {
  public:
-  explicit QORZULHashTable(int size = 0, QORZULHashKeyFunction hash = nullptr,
-                           QORZULHashCompareFunction compare = nullptr);
-  QORZULHashTable(const QORZULHashTable& o);
-  QORZULHashTable& operator=(const QORZULHashTable& o);
-  ~QORZULHashTable() override;
+  QORZULHashTableOn(int size, QORZULHashKeyFunction hash, QORZULHashCompareFunction compare)
+      : QORZULHashTableBase(N, &_InlineArea, size, hash, compare) {}
+  QORZULHashTableOn(const QORZULHashTableOn& o) : QORZULHashTableBase(o, &_InlineArea) {}
+  QORZULHashTableOn& operator=(const QORZULHashTableOn& o) {
+    AssignFrom(o, &_InlineArea);
+    return *this;
+  }
 
  private:
-  QORZULHashInline<Entry, 31> _InlineArea;
+  QORZULHashInline<Entry, N> _InlineArea;
 };
 
-class QOR_API QORZULHashTableTiny : public QORZULHashTableBase {
+class QOR_API QORZULHashTable : public QORZULHashTableOn<31> {
+ public:
+  explicit QORZULHashTable(int size = 0, QORZULHashKeyFunction hash = nullptr,
+                           QORZULHashCompareFunction compare = nullptr)
+      : QORZULHashTableOn(size, hash, compare) {}
+  ~QORZULHashTable() override;
+};
+
+class QOR_API QORZULHashTableTiny : public QORZULHashTableOn<3> {
  public:
   explicit QORZULHashTableTiny(int size = 0, QORZULHashKeyFunction hash = nullptr,
-                               QORZULHashCompareFunction compare = nullptr);
-  QORZULHashTableTiny(const QORZULHashTableTiny& o);
-  QORZULHashTableTiny& operator=(const QORZULHashTableTiny& o);
+                               QORZULHashCompareFunction compare = nullptr)
+      : QORZULHashTableOn(size, hash, compare) {}
   ~QORZULHashTableTiny() override;
-
- private:
-  QORZULHashInline<Entry, 3> _InlineArea;
 };
 
 // Hash of a tag (the tag itself) and comparison of two tags, for the owners

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "kernel/collections/QORZULDenseArray.h"
+
 #include "QORMathematics/QORError.h"
 
 template <class V, class Src>
@@ -90,17 +92,13 @@ void QORRawCollUnsigned<V, Src>::InsertAt(int pos, V value) {
     if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
     Reserve(_Capacity ? 2 * _Capacity : 1);
   }
-  std::copy_backward(_Storage + pos - 1, _Storage + _Size, _Storage + _Size + 1);
-  _Storage[pos - 1] = value;
-  ++_Size;
+  qor::collections::OpenAt(_Storage, _Size, pos, value);
 }
 
 template <class V, class Src>
 int QORRawCollUnsigned<V, Src>::Locate(V value, int start) const {
   if (start < 1) Fatal("iPos > 0");
-  for (int i = start; i <= _Size; ++i)
-    if (_Storage[i - 1] == value) return i;
-  return 0;
+  return qor::collections::FindFrom(_Storage, _Size, value, start);
 }
 
 template <class V, class Src>
@@ -118,8 +116,7 @@ int QORRawCollUnsigned<V, Src>::RemoveValue(V value) {
 template <class V, class Src>
 void QORRawCollUnsigned<V, Src>::RemovePosition(int pos) {
   if (pos <= 0 || pos > _Size) Fatal("iPos > 0 && iPos <= _Size");
-  std::copy(_Storage + pos, _Storage + _Size, _Storage + pos - 1);
-  --_Size;
+  qor::collections::EraseAt(_Storage, _Size, pos);
 }
 
 template <class V, class Src>
@@ -129,32 +126,17 @@ int QORRawCollUnsigned<V, Src>::Remove(const QORRawCollUnsigned& o) {
     RemoveAll(QORCollec::ReleaseAllocation);
     return n;
   }
-  int removed = 0;
-  for (int i = 0; i < o._Size; ++i)
-    if (RemoveValue(o._Storage[i])) ++removed;
-  return removed;
+  return qor::collections::EraseEach(_Storage, _Size, o._Storage, o._Size);
 }
 
 template <class V, class Src>
 int QORRawCollUnsigned<V, Src>::RemoveNulls() {
-  V* end = std::remove(_Storage, _Storage + _Size, V(0));
-  const int removed = static_cast<int>(_Storage + _Size - end);
-  _Size -= removed;
-  return removed;
+  return qor::collections::EraseZeros(_Storage, _Size);
 }
 
 template <class V, class Src>
 int QORRawCollUnsigned<V, Src>::RemoveDuplicates(QORRawCollUnsigned* removed) {
-  std::vector<V> dropped;
-  for (int i = 1; i <= _Size; ++i)
-    for (int j = i + 1; j <= _Size;) {
-      if (_Storage[j - 1] == _Storage[i - 1]) {
-        dropped.push_back(_Storage[j - 1]);
-        RemovePosition(j);
-      } else {
-        ++j;
-      }
-    }
+  const std::vector<V> dropped = qor::collections::EraseRepeats(_Storage, _Size);
   if (removed)
     for (V v : dropped) removed->Append(v);
   return static_cast<int>(dropped.size());
@@ -200,8 +182,7 @@ void QORRawCollUnsigned<V, Src>::QuickSort() {
 
 template <class V, class Src>
 void QORRawCollUnsigned<V, Src>::FillArray(V* array, int max) const {
-  if (!array || max <= 0) return;
-  std::copy(_Storage, _Storage + std::min(max, _Size), array);
+  qor::collections::CopyOut(_Storage, _Size, array, max);
 }
 
 template <class V, class Src>
@@ -216,10 +197,7 @@ int QORRawCollUnsigned<V, Src>::Compare(const QORRawCollUnsigned& a, const QORRa
 template <class V, class Src>
 void QORRawCollUnsigned<V, Src>::Intersection(const QORRawCollUnsigned& a, const QORRawCollUnsigned& b,
                                               QORRawCollUnsigned& out) {
-  std::vector<V> found;
-  for (int i = 0; i < a._Size; ++i)
-    if (&a == &b || b.Locate(a._Storage[i])) found.push_back(a._Storage[i]);
-  for (V v : found) out.Append(v);
+  for (V v : qor::collections::Common(a._Storage, a._Size, b._Storage, b._Size, &a == &b)) out.Append(v);
 }
 
 template class QORRawCollUnsigned<uint64_t, QORRawCollULONGPTRSource>;

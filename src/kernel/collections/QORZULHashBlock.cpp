@@ -65,6 +65,20 @@ void QORZULHashBlock<E>::CopyFrom(const QORZULHashBlock& o, void* inlineBlock) {
 }
 
 template <class E>
+void QORZULHashBlock<E>::AssignFrom(const QORZULHashBlock& o, void* inlineBlock) {
+  if (&o == this) return;
+  if (o.OnInline()) {
+    Release();
+    CopyFrom(o, inlineBlock);
+    return;
+  }
+  QORZULHashBlock fresh;
+  fresh.CopyFrom(o, inlineBlock);
+  Release();
+  *this = fresh;
+}
+
+template <class E>
 void QORZULHashBlock<E>::Release() {
   if (_Block && !OnInline()) QORZULemClear(_Block, 'x');
   _Block = nullptr;

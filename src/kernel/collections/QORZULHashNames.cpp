@@ -36,7 +36,7 @@ unsigned int HashKeyQORZULHashNames(void* name) {
 
 int CompareQORZULHashNames(void* a, void* b) { return std::strcmp(Name(a), Name(b)) == 0 ? 0 : 1; }
 
-QORZUL_DEFINE_POOLED_NEW(QORZULHashNames, "TEMP")
+QORZUL_DEFINE_POOLED_NEW_N(QORZULHashNames, "TEMP", 1)
 
 QORZULHashNames::QORZULHashNames(int size)
     : QORZULHashTableWithAssoc(size ? size : 1024, HashKeyQORZULHashNames, CompareQORZULHashNames) {}

@@ -36,17 +36,7 @@ QORZULHashTableBase::QORZULHashTableBase(const QORZULHashTableBase& o, void* inl
 }
 
 void QORZULHashTableBase::AssignFrom(const QORZULHashTableBase& o, void* inlineBlock) {
-  if (this == &o) return;
-  if (o._Core.OnInline()) {
-    _Core.Release();
-    _Core.CopyFrom(o._Core, inlineBlock);
-    return;
-  }
-  // The new block first: when it cannot be had this table stays as it was.
-  QORZULHashBlock<Entry> fresh;
-  fresh.CopyFrom(o._Core, inlineBlock);
-  _Core.Release();
-  _Core = fresh;
+  if (this != &o) _Core.AssignFrom(o._Core, inlineBlock);
 }
 
 QORZULHashTableBase::~QORZULHashTableBase() { _Core.Release(); }
@@ -114,24 +104,7 @@ void* QORZULHashTableBase::Next(void* item) const {
   return pos < 0 ? nullptr : Get(pos + 1);
 }
 
-// ---- concrete tables
-
-QORZULHashTable::QORZULHashTable(int size, QORZULHashKeyFunction hash, QORZULHashCompareFunction compare)
-    : QORZULHashTableBase(31, &_InlineArea, size, hash, compare) {}
-QORZULHashTable::QORZULHashTable(const QORZULHashTable& o) : QORZULHashTableBase(o, &_InlineArea) {}
-QORZULHashTable& QORZULHashTable::operator=(const QORZULHashTable& o) {
-  AssignFrom(o, &_InlineArea);
-  return *this;
-}
 QORZULHashTable::~QORZULHashTable() = default;
-
-QORZULHashTableTiny::QORZULHashTableTiny(int size, QORZULHashKeyFunction hash, QORZULHashCompareFunction compare)
-    : QORZULHashTableBase(3, &_InlineArea, size, hash, compare) {}
-QORZULHashTableTiny::QORZULHashTableTiny(const QORZULHashTableTiny& o) : QORZULHashTableBase(o, &_InlineArea) {}
-QORZULHashTableTiny& QORZULHashTableTiny::operator=(const QORZULHashTableTiny& o) {
-  AssignFrom(o, &_InlineArea);
-  return *this;
-}
 QORZULHashTableTiny::~QORZULHashTableTiny() = default;
 
 void** QORZULHashTableDumpElem(const QORZULHashTableBase* table, int start) {

@@ -44,10 +44,7 @@ void QORZULHashTableSmall::CopyFrom(const QORZULHashTableSmall& o) {
     std::copy(o._InlineArea, o._InlineArea + kFlat, _InlineArea);
     return;
   }
-  QORZULHashBlock<Entry> fresh;
-  fresh.CopyFrom(o._Core, _InlineArea);
-  if (_Core._Block) _Core.Release();
-  _Core = fresh;
+  _Core.AssignFrom(o._Core, _InlineArea);
 }
 
 QORZULHashTableSmall::~QORZULHashTableSmall() { _Core.Release(); }
@@ -125,16 +122,7 @@ QORZULHashTableWithDoubleAssoc::QORZULHashTableWithDoubleAssoc(const QORZULHashT
 }
 
 QORZULHashTableWithDoubleAssoc& QORZULHashTableWithDoubleAssoc::operator=(const QORZULHashTableWithDoubleAssoc& o) {
-  if (this == &o) return *this;
-  QORZULHashBlock<Entry> fresh;
-  if (o._Core.OnInline()) {
-    _Core.Release();
-    _Core.CopyFrom(o._Core, &_InlineArea);
-    return *this;
-  }
-  fresh.CopyFrom(o._Core, &_InlineArea);
-  _Core.Release();
-  _Core = fresh;
+  if (this != &o) _Core.AssignFrom(o._Core, &_InlineArea);
   return *this;
 }
 

@@ -21,16 +21,7 @@ QORZULHashTableWithAssoc::QORZULHashTableWithAssoc(const QORZULHashTableWithAsso
 }
 
 QORZULHashTableWithAssoc& QORZULHashTableWithAssoc::operator=(const QORZULHashTableWithAssoc& o) {
-  if (this == &o) return *this;
-  if (o._Core.OnInline()) {
-    _Core.Release();
-    _Core.CopyFrom(o._Core, &_InlineArea);
-  } else {
-    QORZULHashBlock<Entry> fresh;
-    fresh.CopyFrom(o._Core, &_InlineArea);
-    _Core.Release();
-    _Core = fresh;
-  }
+  if (this != &o) _Core.AssignFrom(o._Core, &_InlineArea);
   return *this;
 }
 
@@ -182,7 +173,7 @@ int QORZULHashTableWithCounter::Insert(void* key, uintptr_t initialCount) {
   return Size() > before ? 1 : 0;
 }
 
-QORZUL_DEFINE_POOLED_NEW(QORZULCountHashTable, "TEMP")
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCountHashTable, "TEMP", 3)
 
 QORZULCountHashTable::QORZULCountHashTable(int size) : QORZULHashTableWithCounter(size) {}
 QORZULCountHashTable::~QORZULCountHashTable() = default;
@@ -195,7 +186,7 @@ uint32_t QORZULCountHashTable::GetCount(void* key) const {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(LocateAssoc(key)));
 }
 
-QORZUL_DEFINE_POOLED_NEW(QORMapVoidToVoid, "TEMP")
+QORZUL_DEFINE_POOLED_NEW_N(QORMapVoidToVoid, "TEMP", 10)
 
 QORMapVoidToVoid::QORMapVoidToVoid(int size) : QORZULHashTableWithAssoc(size) {}
 QORMapVoidToVoid::~QORMapVoidToVoid() = default;

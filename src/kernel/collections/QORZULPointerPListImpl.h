@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "kernel/collections/QORZULDenseArray.h"
+
 #include "QORMathematics/QORZULPointerPList.h"
 
 template <class T, class Src>
@@ -90,16 +92,12 @@ void QORZULPointerPList<T, Src>::InsertAt(int pos, T* p) {
     if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
     Reserve(2 * _Capacity);
   }
-  std::copy_backward(_Storage + pos - 1, _Storage + _Size, _Storage + _Size + 1);
-  _Storage[pos - 1] = p;
-  ++_Size;
+  qor::collections::OpenAt(_Storage, _Size, pos, p);
 }
 
 template <class T, class Src>
 int QORZULPointerPList<T, Src>::Locate(T* p, int start) const {
-  for (int i = start < 1 ? 1 : start; i <= _Size; ++i)
-    if (_Storage[i - 1] == p) return i;
-  return 0;
+  return qor::collections::FindFrom(_Storage, _Size, p, start < 1 ? 1 : start);
 }
 
 template <class T, class Src>
@@ -117,8 +115,7 @@ int QORZULPointerPList<T, Src>::RemoveValue(T* p) {
 template <class T, class Src>
 void QORZULPointerPList<T, Src>::RemovePosition(int pos) {
   if (pos <= 0 || pos > _Size) Fatal("iPos > 0 && iPos <= _Size");
-  std::copy(_Storage + pos, _Storage + _Size, _Storage + pos - 1);
-  --_Size;
+  qor::collections::EraseAt(_Storage, _Size, pos);
 }
 
 template <class T, class Src>
@@ -128,38 +125,17 @@ int QORZULPointerPList<T, Src>::Remove(const QORZULPointerPList& o) {
     RemoveAll(QORCollec::ReleaseAllocation);
     return n;
   }
-  int removed = 0;
-  for (int i = 0; i < o._Size; ++i)
-    if (RemoveValue(o._Storage[i])) ++removed;
-  return removed;
+  return qor::collections::EraseEach(_Storage, _Size, o._Storage, o._Size);
 }
 
 template <class T, class Src>
 int QORZULPointerPList<T, Src>::RemoveNulls() {
-  int removed = 0;
-  for (int i = 1; i <= _Size;) {
-    if (_Storage[i - 1]) {
-      ++i;
-    } else {
-      RemovePosition(i);
-      ++removed;
-    }
-  }
-  return removed;
+  return qor::collections::EraseZeros(_Storage, _Size);
 }
 
 template <class T, class Src>
 int QORZULPointerPList<T, Src>::RemoveDuplicates(QORZULPointerPList* removed) {
-  std::vector<T*> dropped;
-  for (int i = 1; i <= _Size; ++i)
-    for (int j = i + 1; j <= _Size;) {
-      if (_Storage[j - 1] == _Storage[i - 1]) {
-        dropped.push_back(_Storage[j - 1]);
-        RemovePosition(j);
-      } else {
-        ++j;
-      }
-    }
+  const std::vector<T*> dropped = qor::collections::EraseRepeats(_Storage, _Size);
   if (removed)
     for (T* p : dropped) removed->Append(p);
   return static_cast<int>(dropped.size());
@@ -196,8 +172,7 @@ void QORZULPointerPList<T, Src>::QuickSort(CompareFunction compare) {
 
 template <class T, class Src>
 void QORZULPointerPList<T, Src>::FillArray(T** array, int max) const {
-  if (!array || max <= 0) return;
-  std::copy(_Storage, _Storage + std::min(max, _Size), array);
+  qor::collections::CopyOut(_Storage, _Size, array, max);
 }
 
 template <class T, class Src>
@@ -213,10 +188,7 @@ int QORZULPointerPList<T, Src>::Compare(const QORZULPointerPList& a, const QORZU
 template <class T, class Src>
 void QORZULPointerPList<T, Src>::Intersection(const QORZULPointerPList& a, const QORZULPointerPList& b,
                                               QORZULPointerPList& out) {
-  std::vector<T*> found;
-  for (int i = 0; i < a._Size; ++i)
-    if (&a == &b || b.Locate(a._Storage[i])) found.push_back(a._Storage[i]);
-  for (T* p : found) out.Append(p);
+  for (T* p : qor::collections::Common(a._Storage, a._Size, b._Storage, b._Size, &a == &b)) out.Append(p);
 }
 
 #endif

@@ -13,7 +13,7 @@ char kUnnamed[] = "?";
 const std::string kStars(58, '*');
 }  // namespace
 
-QORZUL_DEFINE_POOLED_NEW(QORZULErrorLogged, "TEMP")
+QORZUL_DEFINE_POOLED_NEW_N(QORZULErrorLogged, "TEMP", 3)
 
 QORZULErrorLog* QORZULErrorLog::_Log = nullptr;
 
