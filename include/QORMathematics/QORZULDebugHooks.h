@@ -23,5 +23,12 @@ QOR_EXTERN_C int32_t qorcxdynamic(void);
 QOR_EXTERN_C int32_t qorzulload(void);
 // Fired before the pool log file is opened.
 QOR_EXTERN_C void qorcxio(void);
+// State -1: nothing more; 0: becomes -1 and fires qorzulerror; else fires it.
+QOR_EXTERN_C void qorzulerrordebugoneshotormore(int32_t* state);
+// An empty function (no counting): a fixed place for a breakpoint.
+QOR_EXTERN_C void qorzulem(void);
+// Reads the byte behind a guard against machine faults when flag is 0 or a
+// memory checker runs; 0 when the read faulted, else 1 (no counting).
+QOR_EXTERN_C int32_t qorzulforcesafeIPR(const unsigned char* address, int32_t flag);
 
 #endif

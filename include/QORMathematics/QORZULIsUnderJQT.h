@@ -12,6 +12,8 @@ class QOR_API QORZULIsUnderJQT {
   static const char* GetOutput();
   // A run under the driver that must behave as if there were none.
   static unsigned char IsPerfOnly();
+  // The scale-check mode of the driver (0 off).
+  static int IsUnderXScale();
 };
 
 #endif

@@ -19,3 +19,12 @@ int32_t qorzulflush(void) { return 0; }
 int32_t qorzulinterrupt(void) { return 0; }
 int32_t qorcxdynamic(void) { return 0; }
 int32_t qorzulload(void) { return 0; }
+
+// Least bodies until the debug hooks land.
+void qorzulerrordebugoneshotormore(int32_t* state) {
+  if (!state || *state == -1) return;
+  if (*state == 0) *state = -1;
+  qorzulerror();
+}
+void qorzulem(void) {}
+int32_t qorzulforcesafeIPR(const unsigned char*, int32_t) { return 1; }

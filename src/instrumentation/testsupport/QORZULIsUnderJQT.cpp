@@ -5,3 +5,6 @@
 void QORZULIsUnderJQT::InitIfNecessary() {}
 const char* QORZULIsUnderJQT::GetOutput() { return nullptr; }
 unsigned char QORZULIsUnderJQT::IsPerfOnly() { return 0; }
+
+// Least body until the check modes land.
+int QORZULIsUnderJQT::IsUnderXScale() { return 0; }
