@@ -8,6 +8,7 @@
 
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "instrumentation/debug/QORZULDebugReference.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
 #include "kernel/parallel/QORZULParallelComputingLoad.h"
@@ -43,6 +44,9 @@ constexpr Step kSteps[] = {
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
     {"parallel policy mutex", &qor::kernel::BuildParallelPolicyMutex, &qor::kernel::DestroyParallelPolicyMutex},
 
+    // Instrumentation: the debug references' final report at unload, when
+    // the end of process did not run it.
+    {"debug references", &NoInit, &qor::debug::DebugReferencesAtUnload},
     // Instrumentation: the end of process runs first at unload, before the
     // kernel's own teardown.
     {"end of process", &NoInit, &QORPEVMeasure::EndOfProcess},

@@ -2,10 +2,13 @@
 // static objects, the debug scale.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORStaticZUL.h"
 #include "QORMathematics/QORWeekVersioning.h"
+#include "instrumentation/debug/QORZULDebugReference.h"
 
 // Each group of four arguments (tag, week, name or "-", default) asks one
 // flag and prints "flag=<value>"; an argument "set:NAME=VALUE" changes the
@@ -27,5 +30,40 @@ QOR_HOST_SCENARIO(week_versioning) {
     std::fflush(stdout);
     i += 4;
   }
+  return 0;
+}
+
+// Debug references driven by the arguments: "c:A:B" creates a reference of
+// B on A, "d:A:B" deletes one (A, B small numbers taken as addresses),
+// "state" prints the counters, "final" runs the final report, "statics:N"
+// makes N static objects.
+QOR_HOST_SCENARIO(debug_references) {
+  auto address = [](const std::string& s) { return reinterpret_cast<void*>(std::strtoull(s.c_str(), nullptr, 0)); };
+  for (const std::string& a : args) {
+    if (a == "state") {
+      const QORZULDebugReferenceState& s = QORZULDebugReferences;
+      std::printf("couples=%d events=%d peak=%d total=%d traces=%d finals=%d target=%d\n", s.couples, s.events,
+                  s.peak, s.total, s.traces, s.finalReports, s.objectTarget);
+    } else if (a == "final") {
+      qor::debug::DebugReferencesFinalReport();
+    } else if (a.rfind("statics:", 0) == 0) {
+      for (int i = std::atoi(a.c_str() + 8); i > 0; --i) {
+        QORStaticZUL s;
+        std::printf("serial=%d\n", s.GetSerial());
+      }
+    } else if (a.size() > 2 && (a[0] == 'c' || a[0] == 'd' || a[0] == 'f') && a[1] == ':') {
+      size_t colon = a.find(':', 2);
+      void* referenced = address(a.substr(2, colon - 2));
+      void* referencer = address(a.substr(colon + 1));
+      if (a[0] == 'c') CreateZULDebugReference(referenced, referencer);
+      else if (a[0] == 'd') DeleteZULDebugReference(referenced, referencer);
+      else {
+        QORZULDebugReference* c = FindZULDebugReference(referenced, referencer);
+        std::printf("found=%d count=%d cumulated=%d\n", c != nullptr, c ? c->_Count : 0, c ? c->_Cumulated : 0);
+      }
+    }
+    std::fflush(stdout);
+  }
+  std::cout << std::flush;
   return 0;
 }
