@@ -4,9 +4,12 @@
 
 #include "QORMathematics/QORBase.h"
 
-// The calling thread's level-1 operator name, null when none.
+// The calling thread's level-1 operator name (text owned by the modeller
+// that set it), null when none.
 QOR_EXTERN_C const char* QORZULGetLevel1OperatorId(void);
-// Asks the replay recorder to keep writing its record.
+QOR_EXTERN_C void QORZULSetLevel1OperatorId(const char* id);
+// Asks the replay recorder of the geometric-objects library to keep writing
+// its record: its answer, or the error hook's count when it is absent.
 QOR_EXTERN_C int QORMathDebugForceKeepWritingRecord(void);
 
 #endif

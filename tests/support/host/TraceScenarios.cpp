@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORMathDebugScale.h"
 #include "QORMathematics/QORStaticZUL.h"
 #include "QORMathematics/QORWeekVersioning.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
+#include "instrumentation/debug/QORZULLevel1Operator.h"
 
 // Each group of four arguments (tag, week, name or "-", default) asks one
 // flag and prints "flag=<value>"; an argument "set:NAME=VALUE" changes the
@@ -61,6 +64,38 @@ QOR_HOST_SCENARIO(debug_references) {
         QORZULDebugReference* c = FindZULDebugReference(referenced, referencer);
         std::printf("found=%d count=%d cumulated=%d\n", c != nullptr, c ? c->_Count : 0, c ? c->_Cumulated : 0);
       }
+    }
+    std::fflush(stdout);
+  }
+  std::cout << std::flush;
+  return 0;
+}
+
+// The debug scale driven by the arguments: "read" prints the scale, "post:A:V"
+// posts V for operator A, "unstack:A", "orphan:V" posts V from a thread that
+// ends without unstacking, "level1" prints this and a new thread's
+// operator identifiers, "replay" calls the replay hook.
+QOR_HOST_SCENARIO(debug_scale) {
+  auto op = [](const std::string& s) { return reinterpret_cast<void*>(std::strtoull(s.c_str(), nullptr, 0)); };
+  for (const std::string& a : args) {
+    if (a == "read") {
+      std::printf("scale=%g\n", QORMathDebugScale());
+    } else if (a.rfind("post:", 0) == 0) {
+      size_t colon = a.find(':', 5);
+      QORMathStackScale(op(a.substr(5, colon - 5)), std::atof(a.c_str() + colon + 1));
+    } else if (a.rfind("unstack:", 0) == 0) {
+      QORMathUnstackScale(op(a.substr(8)));
+    } else if (a.rfind("orphan:", 0) == 0) {
+      double v = std::atof(a.c_str() + 7);
+      std::thread([v] { QORMathStackScale(reinterpret_cast<void*>(0x99), v); }).join();
+    } else if (a == "level1") {
+      static const char name[] = "Op1";
+      QORZULSetLevel1OperatorId(name);
+      const char* other = reinterpret_cast<const char*>(1);
+      std::thread([&other] { other = QORZULGetLevel1OperatorId(); }).join();
+      std::printf("level1=%s other=%s\n", QORZULGetLevel1OperatorId(), other ? other : "(null)");
+    } else if (a == "replay") {
+      std::printf("replay=%d\n", QORMathDebugForceKeepWritingRecord());
     }
     std::fflush(stdout);
   }

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "HostRunner.h"
+
+namespace {
+
+qortest::HostResult Scale(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+                          const std::string& host = "") {
+  qortest::HostOptions o;
+  o.env = std::move(env);
+  auto r = host.empty() ? qortest::RunHost("debug_scale", args, o)
+                        : qortest::RunProgram(host, [&] {
+                            std::vector<std::string> argv = {host, "debug_scale"};
+                            argv.insert(argv.end(), args.begin(), args.end());
+                            return argv;
+                          }(), o);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r;
+}
+
+const std::map<std::string, std::string> kScale100 = {
+    {"QORDevelopmentStage", "1"}, {"ZULBigScaleON", "1"}, {"ZULScaleValue", "100"}};
+
+const std::string kMessage = std::string(59, '*') + "\n* QORMathDebugScaleError(): Scale needed and not received *\n" +
+                             std::string(59, '*') + "\n";
+
+}  // namespace
+
+TEST(DebugScale, FallbackWithoutPost) {
+  EXPECT_EQ(Scale({"read", "read"}).out, "scale=1\nscale=1\n");
+  // a non-unit environment scale and no post: reported once per thread
+  EXPECT_EQ(Scale({"read", "read"}, kScale100).out, kMessage + "scale=1\nscale=1\n");
+}
+
+TEST(DebugScale, PostedScales) {
+  EXPECT_EQ(Scale({"post:0xA:10", "read", "unstack:0xA", "read"}).out, "scale=10\nscale=1\n");
+  // each post keeps its own value: the outer operator reads its own again
+  EXPECT_EQ(Scale({"post:0xA:10", "post:0xB:20", "read", "unstack:0xB", "read", "unstack:0xA", "read"}).out,
+            "scale=20\nscale=10\nscale=1\n");
+  // unstacking the outer operator removes the inner one's post too
+  EXPECT_EQ(Scale({"post:0xA:10", "post:0xB:20", "unstack:0xA", "read", "unstack:0xC", "read"}).out,
+            "scale=1\nscale=1\n");
+  // a post answers, so nothing is reported even with a non-unit environment scale
+  EXPECT_EQ(Scale({"post:0xA:3", "read"}, kScale100).out, "scale=3\n");
+}
+
+// A thread that ends with its post still in the mailbox leaves a value that
+// stays readable (asan checks that nothing freed is read).
+TEST(DebugScale, PostOutlivesItsThread) {
+  EXPECT_EQ(Scale({"orphan:7", "read", "unstack:0x99", "read"}).out, "scale=7\nscale=1\n");
+}
+
+TEST(DebugScale, Level1OperatorPerThread) {
+  EXPECT_EQ(Scale({"level1"}).out, "level1=Op1 other=(null)\n");
+}
+
+TEST(DebugScale, ReplayHook) {
+  EXPECT_EQ(Scale({"replay"}).out, "replay=4242\n");
+  // without the geometric-objects library the error hook answers
+  std::string lonely = qortest::MakeTempDir("noreplay") + "/qor_host";
+  std::filesystem::copy_file(qortest::BinDir() + "/qor_host", lonely);
+  auto r = Scale({"replay", "replay"}, {}, lonely);
+  int first = 0, second = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "replay=%d\nreplay=%d\n", &first, &second), 2) << r.out;
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(second, first + 1);
+}
