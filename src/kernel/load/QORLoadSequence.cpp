@@ -11,6 +11,7 @@
 #include "instrumentation/debug/QORZULDebugReference.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
+#include "kernel/objects/QORZULItfRegistration.h"
 #include "kernel/parallel/QORZULParallelComputingLoad.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORSysProcess.h"
@@ -43,6 +44,10 @@ constexpr Step kSteps[] = {
     // "TEMP", "TOPO", "G7XP".
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
     {"parallel policy mutex", &qor::kernel::BuildParallelPolicyMutex, &qor::kernel::DestroyParallelPolicyMutex},
+    // The generic interfaces' meta classes, then the host module over the
+    // registration table "kobom".
+    {"generic interface meta classes", &qor::kernel::BuildGenericInterfaceMetaClasses, nullptr},
+    {"object model module", &qor::kernel::BuildObjectModelModule, nullptr},
 
     // Instrumentation: the debug references' final report at unload, when
     // the end of process did not run it.
