@@ -191,7 +191,8 @@ TEST(HashTableBase, CopiesOwnTheirBlocks) {
   EXPECT_TRUE(copy.IsOnInlineBlock());
   EXPECT_EQ(copy.Size(), 1);
   ExpectConsistent(copy);
-  copy = copy;
+  QORZULHashTable& same = copy;
+  copy = same;
   EXPECT_EQ(copy.Size(), 1);
 }
 
