@@ -68,10 +68,29 @@ struct QORZULHashBlock {
   void AssignFrom(const QORZULHashBlock& o, void* inlineBlock);
   void Release();
   // First entry of the chain of h whose key compares equal, or null.
-  E* Find(void* key, uint32_t h) const;
+  E* Find(void* key, uint32_t h) const {
+    E* e = Heads()[h];
+    if (_ByAddress) {
+      while (e && e->key != key) e = e->next;
+      return e;
+    }
+    while (e && _Compare(e->key, key) != 0) e = e->next;
+    return e;
+  }
   // Takes the next free entry, links it at the end of chain h and stores key;
   // the caller fills the other words.
-  E* Link(void* key, uint32_t h);
+  E* Link(void* key, uint32_t h) {
+    E** link = &Heads()[h];
+    while (*link) link = &(*link)->next;
+    E* e = _NextFree;
+    *e = E{};
+    e->key = key;
+    *link = e;
+    ++_Size;
+    --_Free;
+    ++_NextFree;
+    return e;
+  }
   // Unlinks e from chain h; the last entry moves into its hole.
   void RemoveEntry(E* e, uint32_t h);
   // Relinks every entry with a non-null key, in entry order, on newN buckets.

@@ -87,32 +87,6 @@ void QORZULHashBlock<E>::Release() {
 }
 
 template <class E>
-E* QORZULHashBlock<E>::Find(void* key, uint32_t h) const {
-  if (_ByAddress) {
-    E* e = Heads()[h];
-    while (e && e->key != key) e = e->next;
-    return e;
-  }
-  for (E* e = Heads()[h]; e; e = e->next)
-    if (_Compare(e->key, key) == 0) return e;
-  return nullptr;
-}
-
-template <class E>
-E* QORZULHashBlock<E>::Link(void* key, uint32_t h) {
-  E** link = &Heads()[h];
-  while (*link) link = &(*link)->next;
-  E* e = _NextFree;
-  std::memset(static_cast<void*>(e), 0, sizeof(E));
-  e->key = key;
-  *link = e;
-  ++_Size;
-  --_Free;
-  ++_NextFree;
-  return e;
-}
-
-template <class E>
 void QORZULHashBlock<E>::RemoveEntry(E* e, uint32_t h) {
   E** link = &Heads()[h];
   while (*link && *link != e) link = &(*link)->next;
