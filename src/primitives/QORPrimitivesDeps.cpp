@@ -10,6 +10,7 @@
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULError.h"
+#include "QORMathematics/QORZULIsUnderJQT.h"
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
@@ -47,7 +48,7 @@ bool DebugAvailable() { return QORZULDebugAvailable() != 0; }
 
 int IntegerSwitch(const char* name) { return qor::debug::IntegerSwitch(name, 0); }
 
-int HarnessXScaleLevel() { return 0; }
+int HarnessXScaleLevel() { return QORZULIsUnderJQT::IsUnderXScale(); }
 
 bool UnderMemoryChecker() { return QORPEVMEM::IsExecutedUnderPurify() != 0; }
 
