@@ -9,6 +9,7 @@
 
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORZULHashTable.h"
+#include "QORMathematics/QORZULemory.h"
 
 namespace {
 
@@ -70,6 +71,21 @@ TEST(HashTableBase, GrowthDoublesToNiceCountsAndKeepsPositions) {
   for (uintptr_t i = 1; i <= 8; ++i) tiny.Insert(P(i));
   EXPECT_EQ(tiny.GetBucketCount(), 17);
   ExpectConsistent(tiny);
+}
+
+uint64_t RawBlocksBooked() {
+  uint64_t outstanding, booked, bytes, measuredBooked, measuredCleared;
+  QORPEVMEMStats_GetQORZULemBook(&outstanding, &booked, &bytes, &measuredBooked, &measuredCleared);
+  return booked;
+}
+
+TEST(HashTableBase, NoBlockUntilTheInlineBucketsAreFull) {
+  const uint64_t before = RawBlocksBooked();
+  QORZULHashTable t;
+  for (uintptr_t i = 1; i <= 31; ++i) t.Insert(P(i));
+  EXPECT_EQ(RawBlocksBooked(), before);
+  t.Insert(P(32));
+  EXPECT_EQ(RawBlocksBooked(), before + 1);
 }
 
 TEST(HashTableBase, PresentItemInFullTableStillGrowsTheTable) {
