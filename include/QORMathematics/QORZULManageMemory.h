@@ -8,6 +8,8 @@ class QOR_API QORZULManageMemory {
  public:
   // True unless "ReplayPurify" is defined (read once).
   static bool NoReplayPurify();
+  // Multi-run mode of the memory tools: "qorzulmultirun" is defined (read once).
+  static bool Withqorzulmultirun();
 };
 
 #endif
