@@ -8,7 +8,9 @@
 
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "instrumentation/debug/QORZULDebugHooksState.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
+#include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
 #include "kernel/objects/QORZULItfRegistration.h"
@@ -31,7 +33,8 @@ void NoInit() {}
 
 constexpr Step kSteps[] = {
     // Instrumentation: report strings, lists, time stamp, "QORMathStream",
-    // the load hook.
+    // the load hook. The test driver's names are released last.
+    {"debug hooks", &qor::hooks::LoadStep, &qor::testsupport::ReleaseDriverNames},
 
     // Kernel.
     {"thread records", &zul::BuildThreadRecords, &zul::DestroyThreadRecords},
