@@ -22,6 +22,11 @@ class QOR_API QORPEVMeasure {
   static void EndOfProcess();
   // Called for every thrown error by the throw path.
   static void LogQORZULError(QORError* error);
+
+ private:
+  friend class QORMathJQT;
+  // Opens the main report; true with fileNumber 0 when it is not written.
+  static unsigned char OpenMainCSV(unsigned char& isNew, int& fileNumber);
 };
 
 #endif

@@ -12,6 +12,8 @@ class ExitCodeChoice {
   void Add(int code);
   int Final() const;
   int Chosen() const { return _Chosen; }
+  // The leak watchdog may change the chosen code.
+  int& ChosenForWatchdog() { return _Chosen; }
 
  private:
   int _Chosen = 0;

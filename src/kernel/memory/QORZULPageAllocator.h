@@ -38,6 +38,8 @@ class QORZULPageAllocator {
   // Checks the record the way the memory check does: 0 when sound.
   int Check(const QORZULemoryPOOL& pool) const;
   QORZULemoryPOOL* Pool() const { return _Pool; }
+  // Bytes of the raw chunk the pages are cut from.
+  size_t ChunkSize() const { return _ChunkSize; }
   uint32_t Owner() const { return _Owner; }
 
   void* operator new(size_t, void* where) noexcept { return where; }

@@ -11,6 +11,7 @@
 
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/memory/QORZULCellWalk.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageAllocator.h"
 #include "kernel/memory/QORZULemoryLinks.h"
@@ -528,3 +529,22 @@ uint64_t CurrentNbBookOfArrayPool() {
 }  // namespace qor::memory
 
 uint64_t QORZULemoryPOOL_Session::GetCurrentNbBookOfArrayPool() { return qor::memory::CurrentNbBookOfArrayPool(); }
+
+namespace qor::memory {
+
+void ForEachBlock(const QORZULNewMetaBloc& cls, const QORZULPoolRecord& rec,
+                  const std::function<bool(char* first, char* end)>& fn) {
+  if (cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Block) return;
+  const BlockShape s = ShapeOf(cls);
+  bool newest = true;
+  for (void* b = rec._Current; b; b = NextBlock(cls, b)) {
+    char* p = static_cast<char*>(b) + 8 * (size_t)s.pad;
+    char* end = p + 8 * (size_t)cls._BlockWords;
+    // The newest block is carved top down: below the carve nothing was handed out.
+    char* first = newest && rec._Carve ? static_cast<char*>(rec._Carve) + 8 * (size_t)cls._CellWords : p;
+    newest = false;
+    if (!fn(first, end)) return;
+  }
+}
+
+}  // namespace qor::memory
