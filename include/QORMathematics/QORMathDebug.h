@@ -124,7 +124,6 @@ class QOR_API QORMathDebug {
 
  private:
   friend struct qor::debug::SwitchReader;
-  friend class QORMathDebugAccess;
   // Ungated: an unset variable gives 0 (null for text); a value is converted
   // like atoi/atol/atof (blanks skipped, longest prefix, no number gives 0).
   static int _integerGetEnv(const char* name);

@@ -36,11 +36,6 @@ std::atomic<int64_t> QORZUL_InitTransactionBit{0};
 std::atomic<int64_t> QORCXListMembers_Containers{0};
 std::atomic<int64_t> QORCXListMembers_Objects{0};
 
-// The internal anchors: never called by the library; their addresses serve
-// as last-hook values.
-extern "C" __attribute__((noinline, used)) void qorcxtagset(const int32_t* value);
-extern "C" __attribute__((noinline, used)) void qorcxtagchanged(void);
-
 namespace qor::hooks {
 
 const void* volatile g_watchedTag = nullptr;

@@ -7,6 +7,12 @@
 #include <atomic>
 #include <cstdint>
 
+// The internal anchors: never called by the library; their addresses serve
+// as last-hook values. The tag-set anchor raises the null-pointer error when
+// called with a non-zero value.
+extern "C" __attribute__((noinline, used)) void qorcxtagset(const int32_t* value);
+extern "C" __attribute__((noinline, used)) void qorcxtagchanged(void);
+
 namespace qor::hooks {
 
 // Set from a debugger; nothing in the library writes them.
