@@ -347,6 +347,7 @@ void QORMathJQT::SortieFinale(int& code) {
     if (regression || guardWords || code != 0) PrintHelp(code);
   }
 
+  std::fflush(stdout);
   for (QORPEVMEM* p = reinterpret_cast<QORPEVMEM*>(session._Pools); p; p = p->GetNext())
     if (static_cast<QORZULemoryPOOL*>(p)->InResetMode()) QORZULExitForJQT(78, 0);
 

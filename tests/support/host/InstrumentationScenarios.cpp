@@ -142,13 +142,14 @@ QOR_HOST_SCENARIO(watchdog_leaks) {
   const int taken = std::atoi(args.at(0).c_str());
   const int given = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
   QORZULNewMetaBloc* cls = qorzulinit(128, 8, 8, "QORTestLeaky", qorzulPoolTEMP);
-  std::vector<void*> cells;
+  // Kept reachable: the leak checker of a sanitizer build must not report them.
+  static std::vector<void*>* cells = new std::vector<void*>();
   for (int i = 0; i < taken; ++i) {
-    cells.push_back(qorzulnew(cls, 128));
-    std::memset(cells.back(), 0, 128);
-    static_cast<uint32_t*>(cells.back())[24] = 1000u + static_cast<uint32_t>(i);
+    cells->push_back(qorzulnew(cls, 128));
+    std::memset(cells->back(), 0, 128);
+    static_cast<uint32_t*>(cells->back())[24] = 1000u + static_cast<uint32_t>(i);
   }
-  for (int i = 0; i < given; ++i) qorzuldel(cls, cells[static_cast<size_t>(i)]);
+  for (int i = 0; i < given; ++i) qorzuldel(cls, (*cells)[static_cast<size_t>(i)]);
   std::printf("strategy=%d\n", qorzulPoolTEMP->GetStrategy());
   std::fflush(stdout);
   return 0;
