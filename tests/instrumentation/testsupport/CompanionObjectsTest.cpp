@@ -44,7 +44,7 @@ TEST(TestSupportObject, LoadedUnderTheDriverOrInTheDevelopmentStage) {
   Env driver{{"JQT_LOG_NAME", "T"}, {"BWZ_JQT_OUT", out}, {"BWZ_JQT_IN", in}, {"QORTEST_HARD", "QORCX_MEMORY.txt=12"},
              {"QORTEST_FRAMEWORKS", "Mine"}};
   auto r = Host("testsupport_report", driver);
-  EXPECT_TRUE(Has(r.out, "already=0\ntest support installed\navailable=1\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "already=0\navailable=1\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "hard=0 limit=12 fw=1 version=7 dump=[dump 3] log=companion.log")) << r.out;
 
   auto dev = Host("testsupport_report", {{"QORDevelopmentStage", "TRUE"}});
@@ -52,7 +52,6 @@ TEST(TestSupportObject, LoadedUnderTheDriverOrInTheDevelopmentStage) {
 
   // Outside both the companion is never looked up.
   auto none = Host("testsupport_report", {{"QORTEST_HARD", "QORCX_MEMORY.txt=12"}});
-  EXPECT_FALSE(Has(none.out, "installed")) << none.out;
   EXPECT_TRUE(Has(none.out, "already=0\navailable=0\n")) << none.out;
   EXPECT_TRUE(Has(none.out, "hard=1 limit=2147483647 fw=0 version=0 dump=[] log=(null)")) << none.out;
 

@@ -64,5 +64,4 @@ class TestJQT : public QORMathJQT {
 
 extern "C" __attribute__((visibility("default"))) void QORMathJQTZUL_Init() {
   if (!QORMathJQT::_Debug) QORMathJQT::_Debug = new TestJQT();
-  std::printf("test support installed\n");
 }

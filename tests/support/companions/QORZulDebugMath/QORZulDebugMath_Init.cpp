@@ -1,6 +1,5 @@
 // The debug-services object of the debug companion. "QORTEST_CHANGE_EXIT"
 // set: musteChangeExit answers that value instead of the code.
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
@@ -39,5 +38,4 @@ class TestDebug : public QORMathDebug {
 
 extern "C" __attribute__((visibility("default"))) void QORZulDebugMath_Init() {
   if (!QORMathDebug::_Debug) QORMathDebug::_Debug = new TestDebug();
-  std::printf("debug services installed\n");
 }
