@@ -32,7 +32,10 @@ void RaiseMathInput(uint32_t code, const char* file, int line, std::initializer_
   QORZULThrowFunction(error, nullptr, 0)->Throw(file, line);
 }
 
-void ToleranceHooks() { qorzulerror(); }
+void ToleranceHooks() {
+  qorcxtol();
+  qorzulerror();
+}
 
 void DumpCallStack() {
   QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
