@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "QORMathematics/QORGeoAbendInfo.h"
@@ -153,7 +154,15 @@ void StackPrintMode1(int skip) {
   std::fflush(stdout);
 }
 
-void StackCheckMode0() { QORCompactCallStackManager::ForThisThread().StackChangeConditionalBreakPoint(1.0); }
+// The thread's own stacks of the throws, printed when the thread ends.
+void StackCheckMode0() {
+  thread_local std::unique_ptr<QORCompactCallStackManager> manager;
+  if (!manager) {
+    manager = std::make_unique<QORCompactCallStackManager>();
+    manager->Dump(0, 0);
+  }
+  manager->StackChangeConditionalBreakPoint(1.0);
+}
 
 // The guard of qorzulforcesafeIPR: a fault inside it jumps back; any other
 // fault goes to the handler that was there before.

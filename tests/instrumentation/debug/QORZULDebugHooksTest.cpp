@@ -216,3 +216,22 @@ TEST(DebugHooks, TagSetAnchorRaisesOnlyForANonZeroValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DebugHooks, PrintStackOnThrowFoldsTheThrowStacksOfTheThread) {
+  testing::internal::CaptureStdout();
+  InFreshThread([] {
+    g_printStackOnThrow = 1;
+    for (int i = 0; i < 2; ++i) {
+      qorzulthrow();
+      qorzulcatchsecured();
+    }
+    g_printStackOnThrow = 0;
+  });
+  // The thread's manager prints its stacks when the thread ends.
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Stack number 1 Count=2\n"), std::string::npos) << out;
+}
+
+}  // namespace
