@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "QORMathematics/QORMathConstants.h"
+#include "QORMathematics/QORStaticZUL.h"
 #include "primitives/QORPrimitivesDeps.h"
 
 namespace {
@@ -15,7 +16,8 @@ bool EnvOn(const char* name) {
   return v && std::strcmp(v, "FALSE") != 0 && std::strcmp(v, "0") != 0;
 }
 
-struct NonScaledState {
+// One of the library's counted static objects.
+struct NonScaledState : QORStaticZUL {
   int errorSwitch = EnvOn("ZULNSTOLErrorThrow") ? 1 : 0;
   int hardTolErrorSwitch = EnvOn("ZULNSTOLHardTolErrorThrow") ? 1 : 0;
   std::atomic<int> total{0};

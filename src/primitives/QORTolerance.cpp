@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "QORMathematics/QORZULemory.h"
+#include "QORMathematics/QORZULVirtual.h"
 
 #include "primitives/QORPrimitivesDeps.h"
 #include "primitives/QORToleranceSession.h"
@@ -25,9 +25,10 @@ QORTolerance::QORTolerance(const QORTolerance& other) : QORZULExclusive(), _Chec
   _CheckLevel.store(qor::prim::CheckLevelFromSession(), std::memory_order_relaxed);
 }
 
-void* QORTolerance::operator new(std::size_t bytes) { return QORZULemBook(bytes, 'x'); }
+// The storage of the library's objects, though a tolerance is no QORZULVirtual.
+void* QORTolerance::operator new(std::size_t bytes) { return QORZULVirtual::operator new(bytes); }
 
-void QORTolerance::operator delete(void* p) noexcept { QORZULemClear(p, 'x'); }
+void QORTolerance::operator delete(void* p) noexcept { QORZULVirtual::operator delete(p); }
 
 QORTolerance::~QORTolerance() = default;
 
