@@ -8,6 +8,7 @@
 #include "QORMathematics/QORBase.h"
 
 class QORError;
+class QORZULItfNameByType;
 
 class QOR_API QORPEVMeasure {
  public:
@@ -20,6 +21,10 @@ class QOR_API QORPEVMeasure {
   // The library's end-of-process sequence, run once at unload; may end the
   // process with the exit code it chooses.
   static void EndOfProcess();
+  // The third option word (0x100: a user exit is installed).
+  uint32_t GetW2() const;
+  // The records of the feature types measured, or null.
+  QORZULItfNameByType* GetTypeTable() const;
   // Called for every thrown error by the throw path.
   static void LogQORZULError(QORError* error);
 

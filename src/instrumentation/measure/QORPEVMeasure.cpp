@@ -18,6 +18,8 @@ unsigned char QORPEVMeasure::OpenMainCSV(unsigned char& isNew, int& fileNumber) 
   fileNumber = 0;
   return 0;
 }
+uint32_t QORPEVMeasure::GetW2() const { return 0; }
+QORZULItfNameByType* QORPEVMeasure::GetTypeTable() const { return nullptr; }
 
 void QORPEVMeasure::EndOfProcess() {
   qor::kernel::RunBeforeExitCallbacks();
