@@ -8,6 +8,13 @@
 
 class QORMathPoolThread;
 
+// Band table of the triangle mirror: band t is rows bounds[t] .. bounds[t+1]-1.
+struct QORTriangleBands {
+  int64_t bandCount = 0;  // the count the table was made for; 0 at creation
+  int32_t bounds[65] = {};
+  float table[65] = {};
+};
+
 // The computation object registered with the pool for an elimination step.
 struct QORLinearPoolContext {
   QORMathPoolThread* pool = nullptr;
@@ -15,7 +22,7 @@ struct QORLinearPoolContext {
   int64_t taskCount = 0;          // rows below the pivot = trailing columns
   int64_t taskStride = 0;         // ld
   int64_t portable = 0;           // non-zero while a portable twin runs in parallel
-  int64_t workSplit[2 * 64 + 2] = {};  // band table of the triangle mirror
+  QORTriangleBands bands;         // the work split of the triangle mirror
 };
 
 extern "C" {

@@ -1,0 +1,146 @@
+// The mirror of a matrix's strict upper triangle onto its lower one, serially
+// or in bands of rows of equal triangle area over the math thread pool. Row r
+// reads the first r elements of column r (contiguous) and writes them along
+// row r (stride ld). Exact moves: -0.0 and NaN payloads survive.
+#include <emmintrin.h>
+
+#include <cmath>
+
+#include "QORMathematics/QORMathPoolThread.h"
+#include "QORMathematics/QORMathSymmetric.h"
+#include "QORMathematics/QORLinearSolve.h"
+#include "linalg/solve/QORLinearSetup.h"
+
+namespace {
+
+// Rows [lo, hi): column segments read two at a time with aligned loads after
+// a leading single element when needed, written singly along the row.
+void MirrorRows(double* A, int64_t ld, int64_t lo, int64_t hi) {
+  for (int64_t r = lo; r < hi; ++r) {
+    const double* col = A + r * ld;
+    double* row = A + r;
+    int64_t k = 0;
+    if (r > 0 && (reinterpret_cast<uintptr_t>(col) & 15) != 0) row[0] = col[0], k = 1;
+    for (; k + 8 <= r; k += 8) {
+      _mm_prefetch(reinterpret_cast<const char*>(col + k) + 256, _MM_HINT_NTA);
+      for (int s = 0; s < 8; s += 2) {
+        const __m128d v = _mm_load_pd(col + k + s);
+        _mm_storel_pd(row + (k + s) * ld, v);
+        _mm_storeh_pd(row + (k + s + 1) * ld, v);
+      }
+    }
+    for (; k + 2 <= r; k += 2) {
+      const __m128d v = _mm_load_pd(col + k);
+      _mm_storel_pd(row + k * ld, v);
+      _mm_storeh_pd(row + (k + 1) * ld, v);
+    }
+    if (k < r) row[k * ld] = col[k];
+  }
+}
+
+void MirrorRowsC(double* A, int64_t ld, int64_t lo, int64_t hi) {
+  for (int64_t r = lo; r < hi; ++r) {
+    const double* col = A + r * ld;
+    double* row = A + r;
+    int64_t k = 0;
+    for (; k + 4 <= r; k += 4) {
+      row[k * ld] = col[k], row[(k + 1) * ld] = col[k + 1];
+      row[(k + 2) * ld] = col[k + 2], row[(k + 3) * ld] = col[k + 3];
+    }
+    for (; k < r; ++k) row[k * ld] = col[k];
+  }
+}
+
+// The band split over the pool; false when the pool cannot run it in bands
+// (no context, or called from inside pool work or off the owner thread,
+// where the dispatcher would run band 0 alone).
+bool Dispatch(double* A, int n, int ld) {
+  QORLinearPoolContext* ctx = QORLinearContext;
+  if (ctx == nullptr) return false;
+  QORMathPoolThread* pool = ctx->pool;
+  if (pool->IsInParallel()) return false;
+  const int T = QORLinearMaxThreads;
+  if (n < 4 * T) {
+    int L = 0;
+    while (!(n < (4 << L)) && (1 << L) < T) ++L;
+    if (L < QORMathPoolThread::_LogMax)
+      pool->SetLogThreads(L);
+    else
+      pool->ResetMaxThreads();
+  } else {
+    pool->ResetMaxThreads();
+  }
+  QORTriangleRepartition(n, pool->GetNbThreads(), &ctx->bands.bandCount, ctx->bands.bounds, ctx->bands.table);
+  ctx->taskPointer = A;
+  ctx->taskCount = n;
+  ctx->taskStride = ld;
+  pool->SetStobAlgo(ctx, ctx->portable ? &QORTransposeTriRangeC : &QORTransposeTriRange);
+  pool->OwordDispatcher(T);
+  return true;
+}
+
+}  // namespace
+
+QOR_EXTERN_C void QORTriangleRepartition(int n, int threads, int64_t* bandCount, int* bounds, float* table) {
+  const int p = threads < 1 ? 1 : threads > 64 ? 64 : threads;
+  if (*bandCount != p) {
+    // Exact square roots: the bounds then do not depend on the processor's
+    // approximation instructions.
+    *bandCount = p;
+    table[0] = 0.0f;
+    table[p] = 1.0f;
+    for (int i = 1; i < p; ++i) table[i] = std::sqrt(float(i) / float(p));
+  }
+  bounds[0] = 0;
+  for (int i = 1; i < p; ++i) bounds[i] = int(table[i] * float(n));
+  bounds[p] = n;
+}
+
+QOR_EXTERN_C void QORTransposeTriThread(int64_t t, double* A, int64_t ld, int* bounds) {
+  MirrorRows(A, ld, bounds[t], bounds[t + 1]);
+}
+
+QOR_EXTERN_C void QORTransposeTriRange(void* context, int64_t thread, int64_t, int64_t) {
+  auto* ctx = static_cast<QORLinearPoolContext*>(context);
+  QORTransposeTriThread(thread, ctx->taskPointer, ctx->taskStride, ctx->bands.bounds);
+}
+
+QOR_EXTERN_C void QORTransposeTriRangeC(void* context, int64_t thread, int64_t, int64_t) {
+  auto* ctx = static_cast<QORLinearPoolContext*>(context);
+  MirrorRowsC(ctx->taskPointer, ctx->taskStride, ctx->bands.bounds[thread], ctx->bands.bounds[thread + 1]);
+}
+
+QOR_EXTERN_C int QORTransposeTriDispatch(double* A, int n, int ld) { return Dispatch(A, n, ld) ? 0 : -1; }
+
+QOR_EXTERN_C void QORTransposeTriangle(double* A, int n, int ld) {
+  if (n <= 1) return;
+  if (n >= 64) {
+    bool took = false;
+    if (QORLinearContext == nullptr) {
+      QORLinearInitForAsm(1);
+      if (QORLinearMaxThreads >= 2) QORAwakeCores(), took = true;
+    }
+    const bool done = QORLinearMaxThreads >= 2 && Dispatch(A, n, ld);
+    if (took) QORAsleepCores();
+    if (done) return;
+  }
+  MirrorRows(A, ld, 0, n);
+}
+
+QOR_EXTERN_C void QORTransposeTriangC(double* A, int n, int ld) {
+  if (n <= 1) return;
+  if (n >= 64) {
+    QORLinearPoolContext* ctx = QORLinearContext;
+    const bool own = ctx == nullptr || ctx->portable == 0;
+    bool took = false;
+    if (own) {
+      QORLinearInitForAsm(1);
+      ctx = QORLinearContext;
+      if (QORLinearMaxThreads >= 2 && ctx != nullptr) QORAwakeCores(), ctx->portable = 1, took = true;
+    }
+    const bool done = QORLinearMaxThreads >= 2 && Dispatch(A, n, ld);
+    if (took) QORAsleepCores(), ctx->portable = 0;
+    if (done) return;
+  }
+  MirrorRowsC(A, ld, 0, n);
+}
