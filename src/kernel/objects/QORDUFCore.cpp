@@ -1,5 +1,7 @@
 #include "QORMathematics/QORDUFCore.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -42,7 +44,7 @@ QORDUFCoreDataByCopy::QORDUFCoreDataByCopy(uint64_t size, const void* bytes) {
   if (!size) return;
   // The size is the caller's: a size no block can hold is out of memory,
   // never an exception of the standard library.
-  if (size > SIZE_MAX) RaiseNoMoreMemory(size, kDataSource, 60);
+  if (size > static_cast<uint64_t>(PTRDIFF_MAX)) RaiseNoMoreMemory(size, kDataSource, 60);
   _Bytes = static_cast<unsigned char*>(::operator new(static_cast<std::size_t>(size), std::nothrow));
   if (!_Bytes) RaiseNoMoreMemory(size, kDataSource, 60);
   _Size = size;

@@ -30,7 +30,10 @@ struct OtherKind : QORZULVirtual {
 const IID kNobody = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
 const IID kUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-uint32_t Count(QORZULVirtualItf* itf) { return static_cast<QORIZULVirtualImpl*>(itf)->GetRefCount(); }
+uint32_t Count(QORZULVirtualItf* itf) {
+  if (auto* z = dynamic_cast<QORIZULVirtualImpl*>(itf)) return z->GetRefCount();
+  return dynamic_cast<QORIPGMVirtualImpl&>(*itf).GetRefCount();
+}
 
 TEST(KernelInterfaces, TheSecondQueryFindsTheFirstInterface) {
   const int before = QORZULItfInternalData::GetTableSize();

@@ -109,7 +109,9 @@ TEST(ObjectModelCore, AnEqualAtomReplacesTheOneInTheSet) {
   EXPECT_EQ(s->Add(first), first);
   EXPECT_EQ(first->GetCounter(), 1u);
   s->Add(kept);
-  EXPECT_EQ(s->Locate(first), kept);  // first was destroyed
+  QORDUFCoreAtom* probe = QORDUFCoreAtom::Create(nullptr, Head(1));
+  EXPECT_EQ(s->Locate(probe), kept);  // first was destroyed
+  probe->DecreaseCounter();
   EXPECT_EQ(kept->GetCounter(), 2u);
   uint32_t total = 9;
   s->Statistics(&total);
