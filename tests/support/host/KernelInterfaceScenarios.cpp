@@ -19,3 +19,23 @@ QOR_HOST_SCENARIO(kernel_itf_table_words) {
   itf->Release();
   return QORZULItfInternalData::GetTableSize() == 0 ? 0 : 3;
 }
+
+#include "QORMathematics/QORechSetOfChar.h"
+#include "kernel/objects/QORDUFHistoryFile.h"
+#include "platform/hostsys/QORSysFile.h"
+
+// A stale file at the path; the first write of the process recreates it and
+// the second appends.
+QOR_HOST_SCENARIO(kernel_history_file) {
+  if (args.empty()) return 2;
+  int f = 0;
+  if (QORFOpen(args[0].c_str(), "wb", &f) != S_OK) return 3;
+  QORFWrite(f, "stale\n", 6);
+  QORFClose(f);
+  QORechSetOfChar one, two;
+  one.Fill("first\n");
+  two.Fill("second\n");
+  if (!qor::kernel::AppendHistoryFile(args[0].c_str(), one)) return 4;
+  if (!qor::kernel::AppendHistoryFile(args[0].c_str(), two)) return 5;
+  return 0;
+}
