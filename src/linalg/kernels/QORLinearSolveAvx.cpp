@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "linalg/kernels/QORAvxKernels.h"
+#include "linalg/kernels/QORSolveShared.h"
 #include "linalg/solve/QORLinearSetup.h"
 
 namespace {
@@ -44,53 +45,34 @@ QOR_AVX inline void RowPair(double* x, const double* const* c, const __m128d* f,
   _mm_storeu_pd(x + i, _mm_add_pd(_mm_add_pd(_mm_loadu_pd(x + i), s12), s34));
 }
 
-QOR_AVX void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) {
-  auto a = [&](int64_t i, int64_t j) { return A[i + j * ld]; };
-  int64_t m = n;
-  while (m > 4) {
-    const double f1 = 0.0 - x[m - 1];
-    x[m - 2] = x[m - 2] + a(m - 2, m - 1) * f1;
-    const double f2 = 0.0 - x[m - 2];
-    x[m - 3] = (x[m - 3] + a(m - 3, m - 1) * f1) + a(m - 3, m - 2) * f2;
-    const double f3 = 0.0 - x[m - 3];
-    x[m - 4] = (x[m - 4] + (a(m - 4, m - 1) * f1 + a(m - 4, m - 2) * f2)) + a(m - 4, m - 3) * f3;
-    const double f4 = 0.0 - x[m - 4];
-    const double* c1 = A + (m - 1) * ld;
-    const double* c2 = A + (m - 2) * ld;
-    const double* c3 = A + (m - 3) * ld;
-    const double* c4 = A + (m - 4) * ld;
-    const double* c[4] = {c1, c2, c3, c4};
-    const __m128d v[4] = {_mm_set1_pd(f1), _mm_set1_pd(f2), _mm_set1_pd(f3), _mm_set1_pd(f4)};
-    const int64_t rows = m - 4;
-    int64_t i = 0;
-    for (; i + 8 <= rows; i += 8) {
-      _mm_prefetch(reinterpret_cast<const char*>(x + i) + 256, _MM_HINT_T2);
-      _mm_prefetch(reinterpret_cast<const char*>(c1 + i) + 192, _MM_HINT_NTA);
-      _mm_prefetch(reinterpret_cast<const char*>(c2 + i) + 192, _MM_HINT_NTA);
-      _mm_prefetch(reinterpret_cast<const char*>(c3 + i) + 192, _MM_HINT_NTA);
-      _mm_prefetch(reinterpret_cast<const char*>(c4 + i) + 192, _MM_HINT_NTA);
-      RowPair(x, c, v, i), RowPair(x, c, v, i + 2), RowPair(x, c, v, i + 4), RowPair(x, c, v, i + 6);
-    }
-    if (i + 4 <= rows) RowPair(x, c, v, i), RowPair(x, c, v, i + 2), i += 4;
-    if (i + 2 <= rows) RowPair(x, c, v, i), i += 2;
-    if (i < rows) x[i] = (x[i] + (c1[i] * f1 + c2[i] * f2)) + (c3[i] * f3 + c4[i] * f4);
-    m -= 4;
+// The rows above a block of four, two per 16-byte vector.
+QOR_AVX void RowsAbove(double* x, const double* const* c, const double* f, int64_t rows) {
+  const __m128d v[4] = {_mm_set1_pd(f[0]), _mm_set1_pd(f[1]), _mm_set1_pd(f[2]), _mm_set1_pd(f[3])};
+  int64_t i = 0;
+  for (; i + 8 <= rows; i += 8) {
+    _mm_prefetch(reinterpret_cast<const char*>(x + i) + 256, _MM_HINT_T2);
+    for (int q = 0; q < 4; ++q) _mm_prefetch(reinterpret_cast<const char*>(c[q] + i) + 192, _MM_HINT_NTA);
+    RowPair(x, c, v, i), RowPair(x, c, v, i + 2), RowPair(x, c, v, i + 4), RowPair(x, c, v, i + 6);
   }
-  if (m == 2) {
-    x[0] = x[0] - x[1] * a(0, 1);
-  } else if (m == 3) {
-    const double f1 = 0.0 - x[2];
-    x[1] = x[1] + a(1, 2) * f1;
-    const double f2 = 0.0 - x[1];
-    x[0] = x[0] + (a(0, 2) * f1 + a(0, 1) * f2);
-  } else if (m == 4) {
-    const double f1 = 0.0 - x[3];
-    x[2] = x[2] + a(2, 3) * f1;
-    const double f2 = 0.0 - x[2];
-    x[1] = x[1] + (a(1, 3) * f1 + a(1, 2) * f2);
-    x[0] = (x[0] + (a(0, 3) * f1 + a(0, 2) * f2)) - x[1] * a(0, 1);
-  }
+  if (i + 4 <= rows) RowPair(x, c, v, i), RowPair(x, c, v, i + 2), i += 4;
+  if (i + 2 <= rows) RowPair(x, c, v, i), i += 2;
+  if (i < rows) x[i] = (x[i] + (c[0][i] * f[0] + c[1][i] * f[1])) + (c[2][i] * f[2] + c[3][i] * f[3]);
 }
+
+struct AvxRoad {
+  const QORAvxMaskRow* masks;
+  int64_t Pivot(const double* col, int64_t rows, double& best) const { return qor::linalg::PivotAvx(col, rows, best); }
+  void Trailing(double* pivot, int64_t r, int64_t ld) const {
+    qor::linalg::CombineColumnsAvx(pivot, pivot + ld, ld, r, r, 1024, masks);
+  }
+  // The combine's column loops over B, all rows in one sweep.
+  void RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
+    qor::linalg::CombineColumnsAvx(pivot, b, ld, nrhs, r, r, masks);
+  }
+  void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const {
+    qor::linalg::BackSubstituteWith(A, ld, x, n, &RowsAbove);
+  }
+};
 
 }  // namespace
 
@@ -145,49 +127,11 @@ QOR_AVX int64_t PivotAvx(const double* col, int64_t rows, double& best) {
 
 }  // namespace qor::linalg
 
-QOR_EXTERN_C QOR_AVX int QORLinearSolveA02(double* A, double* B, double eps, int n, int nrhs, int logThreads,
-                                           int maxThreads, QORAvxMaskRow* masks, QORLinearDispatchFunction dispatch) {
+QOR_EXTERN_C int QORLinearSolveA02(double* A, double* B, double eps, int n, int nrhs, int logThreads, int maxThreads,
+                                   QORAvxMaskRow* masks, QORLinearDispatchFunction dispatch) {
   if (n <= 0) return -1;
   const int64_t ld = (int64_t(n) + 3) & ~int64_t(3);
-  int t = logThreads;
-  for (int64_t k = 0; k < n; ++k) {
-    double* col = A + k + k * ld;
-    double best = 0;
-    const int64_t p = k + qor::linalg::PivotAvx(col, n - k, best);
-    if (!(best > eps)) {
-      _mm256_zeroupper();
-      return int(p);
-    }
-    const double q = 1.0 / A[p + k * ld];
-    if (p != k) {
-      for (int64_t c = 0; c < nrhs; ++c) {
-        double* b = B + c * ld;
-        const double old = b[p];
-        b[p] = b[k];
-        b[k] = old * q;
-      }
-      for (int64_t j = k; j < n; ++j) {
-        double* a = A + j * ld;
-        const double old = a[p];
-        a[p] = a[k];
-        a[k] = old * q;
-      }
-    } else {
-      for (int64_t c = 0; c < nrhs; ++c) B[k + c * ld] = B[k + c * ld] * q;
-      for (int64_t j = k; j < n; ++j) A[k + j * ld] = A[k + j * ld] * q;
-    }
-    const int64_t r = n - k - 1;
-    if (r == 0) break;
-    bool done = false;
-    if (r >= 80 && maxThreads >= 2 && dispatch != nullptr) {
-      t = qor::linalg::LowerThreadExponent(t, int(r));
-      // A callback that could not run the update leaves it to this thread.
-      done = dispatch(col, int(r), int(ld), t) == 0;
-    }
-    if (!done) qor::linalg::CombineColumnsAvx(col, col + ld, ld, r, r, 1024, masks);
-    if (nrhs > 0) qor::linalg::CombineColumnsAvx(col, B + k, ld, nrhs, r, r, masks);
-  }
-  for (int64_t c = 0; c < nrhs; ++c) BackSubstitute(A, ld, B + c * ld, n);
-  _mm256_zeroupper();
-  return -1;
+  const int result = qor::linalg::Eliminate(AvxRoad{masks}, A, B, eps, n, nrhs, ld, logThreads, maxThreads, dispatch);
+  QORAvxTransition();
+  return result;
 }

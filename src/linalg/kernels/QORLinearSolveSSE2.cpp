@@ -11,11 +11,6 @@
 
 namespace qor::linalg {
 
-// Pivot row (offset from the pivot position) of a column of `rows` candidates.
-// The candidates are read in pairs, one maximum per lane; a third candidate
-// off a 16-byte boundary joins the first lane alone, as does a last single one.
-// A lane moves only on a strictly greater magnitude; when the two lanes are
-// equal the second one's row wins.
 int64_t PivotSSE2(const double* col, int64_t rows, double& best) {
   double m0 = std::fabs(col[0]);
   int64_t r0 = 0;
@@ -45,39 +40,27 @@ int64_t PivotSSE2(const double* col, int64_t rows, double& best) {
   return r1;
 }
 
-void BackSubstituteBlocked(const double* A, int64_t ld, double* x, int64_t n) {
-  auto a = [&](int64_t i, int64_t j) { return A[i + j * ld]; };
-  int64_t m = n;
-  while (m > 4) {
-    const double f1 = 0.0 - x[m - 1];
-    x[m - 2] = x[m - 2] + a(m - 2, m - 1) * f1;
-    const double f2 = 0.0 - x[m - 2];
-    x[m - 3] = (x[m - 3] + a(m - 3, m - 1) * f1) + a(m - 3, m - 2) * f2;
-    const double f3 = 0.0 - x[m - 3];
-    x[m - 4] = (x[m - 4] + (a(m - 4, m - 1) * f1 + a(m - 4, m - 2) * f2)) + a(m - 4, m - 3) * f3;
-    const double f4 = 0.0 - x[m - 4];
-    const double* c1 = A + (m - 1) * ld;
-    const double* c2 = A + (m - 2) * ld;
-    const double* c3 = A + (m - 3) * ld;
-    const double* c4 = A + (m - 4) * ld;
-    for (int64_t i = 0; i < m - 4; ++i) x[i] = (x[i] + (c1[i] * f1 + c2[i] * f2)) + (c3[i] * f3 + c4[i] * f4);
-    m -= 4;
+namespace {
+
+struct Sse2Road {
+  int64_t Pivot(const double* col, int64_t rows, double& best) const { return PivotSSE2(col, rows, best); }
+  void Trailing(double* pivot, int64_t r, int64_t ld) const { QORLinearCombineThread(0, 0, r, pivot, r, ld); }
+  void RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
+    for (int64_t c = 0; c < nrhs; ++c) {
+      double* x = b + c * ld;
+      const double f = 0.0 - x[0];
+      for (int64_t i = 1; i <= r; ++i) x[i] = x[i] + f * pivot[i];
+    }
   }
-  if (m == 2) {
-    x[0] = x[0] - x[1] * a(0, 1);
-  } else if (m == 3) {
-    const double f1 = 0.0 - x[2];
-    x[1] = x[1] + a(1, 2) * f1;
-    const double f2 = 0.0 - x[1];
-    x[0] = x[0] + (a(0, 2) * f1 + a(0, 1) * f2);
-  } else if (m == 4) {
-    const double f1 = 0.0 - x[3];
-    x[2] = x[2] + a(2, 3) * f1;
-    const double f2 = 0.0 - x[2];
-    x[1] = x[1] + (a(1, 3) * f1 + a(1, 2) * f2);
-    x[0] = (x[0] + (a(0, 3) * f1 + a(0, 2) * f2)) - x[1] * a(0, 1);
+  void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const {
+    BackSubstituteWith(A, ld, x, n, [](double* y, const double* const* c, const double* f, int64_t count) {
+      for (int64_t i = 0; i < count; ++i)
+        y[i] = (y[i] + (c[0][i] * f[0] + c[1][i] * f[1])) + (c[2][i] * f[2] + c[3][i] * f[3]);
+    });
   }
-}
+};
+
+}  // namespace
 
 }  // namespace qor::linalg
 
@@ -85,46 +68,5 @@ QOR_EXTERN_C int QORLinearSolveSSE2(double* A, double* B, double eps, int n, int
                                     int maxThreads, QORLinearDispatchFunction dispatch) {
   if (n <= 0) return -1;
   if (ldIn < n) return 0;  // refused: the columns would overlap
-  const int64_t ld = ldIn;
-  int t = logThreads;
-  for (int64_t k = 0; k < n; ++k) {
-    double* col = A + k + k * ld;
-    double best = 0;
-    const int64_t p = k + qor::linalg::PivotSSE2(col, n - k, best);
-    if (!(best > eps)) return int(p);
-    const double q = 1.0 / A[p + k * ld];
-    if (p != k) {
-      for (int64_t c = 0; c < nrhs; ++c) {
-        double* b = B + c * ld;
-        const double old = b[p];
-        b[p] = b[k];
-        b[k] = old * q;
-      }
-      for (int64_t j = k; j < n; ++j) {
-        double* a = A + j * ld;
-        const double old = a[p];
-        a[p] = a[k];
-        a[k] = old * q;
-      }
-    } else {
-      for (int64_t c = 0; c < nrhs; ++c) B[k + c * ld] = B[k + c * ld] * q;
-      for (int64_t j = k; j < n; ++j) A[k + j * ld] = A[k + j * ld] * q;
-    }
-    const int64_t r = n - k - 1;
-    if (r == 0) break;
-    bool done = false;
-    if (r >= 80 && maxThreads >= 2 && dispatch != nullptr) {
-      t = qor::linalg::LowerThreadExponent(t, int(r));
-      // A callback that could not run the update leaves it to this thread.
-      done = dispatch(col, int(r), int(ld), t) == 0;
-    }
-    if (!done) QORLinearCombineThread(0, 0, r, col, r, ld);
-    for (int64_t c = 0; c < nrhs; ++c) {
-      double* b = B + c * ld;
-      const double f = 0.0 - b[k];
-      for (int64_t i = k + 1; i < n; ++i) b[i] = b[i] + f * col[i - k];
-    }
-  }
-  for (int64_t c = 0; c < nrhs; ++c) qor::linalg::BackSubstituteBlocked(A, ld, B + c * ld, n);
-  return -1;
+  return qor::linalg::Eliminate(qor::linalg::Sse2Road{}, A, B, eps, n, nrhs, ldIn, logThreads, maxThreads, dispatch);
 }
