@@ -12,6 +12,7 @@
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "instrumentation/trace/QORUntilUnload.h"
 #include "kernel/memory/QORZULPooledNew.h"
 
 QORZUL_DEFINE_POOLED_NEW_N(QORZULDebugReference, "D666", 20)
@@ -70,20 +71,10 @@ QORZULDebugReference* Find(void* referenced, void* referencer) {
   return it == index.end() ? nullptr : it->second;
 }
 
-// The stacks of every target match, printed when it is destroyed at unload;
-// a match after that records nothing.
-constinit QORCompactCallStackManager* g_matchStacks = nullptr;
-struct MatchStacksHolder {
-  MatchStacksHolder() { g_matchStacks = new QORCompactCallStackManager; }
-  ~MatchStacksHolder() {
-    QORCompactCallStackManager* m = g_matchStacks;
-    g_matchStacks = nullptr;
-    delete m;
-  }
-};
+// The stacks of every target match, printed when it is destroyed at unload.
+struct MatchStacksTag;
 QORCompactCallStackManager* MatchStacks() {
-  static MatchStacksHolder holder;
-  return g_matchStacks;
+  return qor::trace::UntilUnload<QORCompactCallStackManager, MatchStacksTag>();
 }
 
 void CoupleLine(std::ostream& os, const QORZULDebugReference& c) {

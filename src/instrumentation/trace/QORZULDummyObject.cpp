@@ -5,6 +5,7 @@
 #include "QORMathematics/QORRawColl.h"
 #include "QORMathematics/QORStaticZUL.h"
 #include "QORMathematics/QORZULDebugHooks.h"
+#include "instrumentation/trace/QORUntilUnload.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPooledNew.h"
 
@@ -41,27 +42,11 @@ struct Registry : QORStaticZUL {
   }
 };
 
-constinit Registry* g_registry = nullptr;
-constinit bool g_registryGone = false;
 constinit QORZULDummyObjectCallBack g_callback = nullptr;
 constinit void* g_user = nullptr;
 
-struct RegistryHolder {
-  RegistryHolder() { g_registry = new Registry; }
-  ~RegistryHolder() {
-    Registry* r = g_registry;
-    g_registry = nullptr;
-    g_registryGone = true;
-    delete r;
-  }
-};
-
 // Null once destroyed at unload: later requests find nothing.
-Registry* TheRegistry() {
-  if (g_registryGone) return nullptr;
-  static RegistryHolder holder;
-  return g_registry;
-}
+Registry* TheRegistry() { return qor::trace::UntilUnload<Registry>(); }
 
 void Notify(int32_t event, QORZULDummyObject* object, void* key, int32_t count) {
   if (g_callback) g_callback(event, object, key, count, g_user);
