@@ -8,22 +8,37 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
+#include "QORMathematics/QORUnicodeString.h"
+#include "QORMathematics/QORZULHashTable.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "instrumentation/trace/QORTraceText.h"
 
 namespace {
 
-// Variables already asked, with a copy of their value: the environment's own
+// A variable already asked, with a copy of its value: the environment's own
 // text may move when the variable changes, and a flag must not change once
-// answered. Callers of subsystem 6 may ask from worker threads, hence the lock.
-struct AskedVariables {
-  std::mutex lock;
-  std::unordered_map<std::string, std::optional<std::string>> values;
+// answered.
+struct Asked {
+  QORUnicodeString name;
+  std::optional<std::string> value;
 };
 
-AskedVariables& Asked() {
+unsigned int HashAsked(void* p) { return p ? static_cast<Asked*>(p)->name.ComputeHashKey() : 0; }
+int CompareAsked(void* a, void* b) {
+  return static_cast<Asked*>(a)->name.GetString() == static_cast<Asked*>(b)->name.GetString() ? 0 : 1;
+}
+
+// Callers of subsystem 6 may ask from workers, hence the lock.
+struct AskedVariables {
+  std::mutex lock;
+  QORZULHashTable table{101, &HashAsked, &CompareAsked};
+  ~AskedVariables() {
+    for (int i = table.Size(); i-- > 0;) delete static_cast<Asked*>(table.Get(i));
+  }
+};
+
+AskedVariables& TheAsked() {
   static AskedVariables asked;
   return asked;
 }
@@ -57,18 +72,19 @@ unsigned char GetWeekVersioning(const char* tag, int week, const char* name, uns
 
   std::string variable = qor::trace::WeekVariableName(tag, week, name);
   int result = dflt;
-  AskedVariables& asked = Asked();
+  AskedVariables& asked = TheAsked();
   std::lock_guard<std::mutex> guard(asked.lock);
-  auto found = asked.values.find(variable);
-  if (found != asked.values.end()) {
-    if (found->second) result = qor::trace::AtoiClamped(found->second->c_str());
+  Asked probe{QORUnicodeString(variable), std::nullopt};
+  if (void** found = asked.table.Locate(&probe)) {
+    const Asked& a = *static_cast<Asked*>(*found);
+    if (a.value) result = qor::trace::AtoiClamped(a.value->c_str());
   } else {
-    std::optional<std::string> value;
+    auto* a = new Asked{std::move(probe.name), std::nullopt};
     if (const char* v = qor::debug::StringSwitch(variable.c_str())) {
-      value = v;
+      a->value = v;
       result = qor::trace::AtoiClamped(v);
     }
-    asked.values.emplace(variable, std::move(value));
+    asked.table.Insert(a);
     if (result != 0) std::cout << "\n  WARNING  - " << variable << "=1" << std::endl;
   }
   return result == 1 ? 1 : 0;
