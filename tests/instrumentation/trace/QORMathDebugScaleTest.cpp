@@ -69,3 +69,21 @@ TEST(DebugScale, ReplayHook) {
   EXPECT_GT(first, 0);
   EXPECT_EQ(second, first + 1);
 }
+
+// Under the driver's scale-check mode "ZULDebugScale" makes the environment
+// scale the debug scale; the missing post is still reported once.
+TEST(DebugScale, ScaleCheckMode) {
+  auto env = kScale100;
+  env["BWZ_JQT_OUT"] = qortest::MakeTempDir("scaleout");
+  env["BWZ_JQT_IN"] = qortest::MakeTempDir("scalein");
+  env["JQT_LOG_NAME"] = "ScaleTest";
+  env["ZULXScaleChecks"] = "1";
+  auto plain = Scale({"read", "read"}, env);
+  EXPECT_EQ(plain.out.find(kMessage), 0u) << plain.out;
+  EXPECT_NE(plain.out.find("scale=1\nscale=1\n"), std::string::npos) << plain.out;
+  env["ZULDebugScale"] = "";
+  auto debug = Scale({"read", "read", "post:0xA:4", "read"}, env);
+  EXPECT_EQ(debug.out.find(kMessage), 0u) << debug.out;
+  EXPECT_NE(debug.out.find("scale=100\nscale=100\nscale=4\n"), std::string::npos) << debug.out;
+  EXPECT_EQ(debug.out.find(kMessage, 1), std::string::npos) << debug.out;
+}
