@@ -270,22 +270,17 @@ QOR_PLAIN_HOOK(qorcxquota)
 QOR_PLAIN_HOOK(qorcxtol)
 #undef QOR_PLAIN_HOOK
 
-QOR_HOOK int32_t qorzulnull(void) {
-  QOR_COUNT(qorzulnull);
-  return 0;
-}
-QOR_HOOK int32_t qorzulinterrupt(void) {
-  QOR_COUNT(qorzulinterrupt);
-  return 0;
-}
-QOR_HOOK int32_t qorcxdynamic(void) {
-  QOR_COUNT(qorcxdynamic);
-  return 0;
-}
-QOR_HOOK int32_t qorzulload(void) {
-  QOR_COUNT(qorzulload);
-  return 0;
-}
+// Counting-only hooks that answer 0.
+#define QOR_ZERO_HOOK(name)    \
+  QOR_HOOK int32_t name(void) { \
+    QOR_COUNT(name);           \
+    return 0;                  \
+  }
+QOR_ZERO_HOOK(qorzulnull)
+QOR_ZERO_HOOK(qorzulinterrupt)
+QOR_ZERO_HOOK(qorcxdynamic)
+QOR_ZERO_HOOK(qorzulload)
+#undef QOR_ZERO_HOOK
 QOR_HOOK void qorcxnew(void*) { QOR_COUNT(qorcxnew); }
 
 QOR_HOOK void qorzulem(void) { __asm__ volatile(""); }
