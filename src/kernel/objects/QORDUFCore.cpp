@@ -24,6 +24,18 @@ void CheckCounterAtDestruction(uint32_t counter, const char* source, int line) {
   if (counter != 0) QORFatalErrorSimple("_Counter == 0", source, line);
 }
 
+// Atoms and sets go when their counter was 0 or 1; they are destroyed with
+// the counter at 0.
+template <class T>
+void DecreaseOrDelete(T* object, uint32_t& counter) {
+  if (counter > 1) {
+    --counter;
+    return;
+  }
+  counter = 0;
+  delete object;
+}
+
 QORBaseUnknown* ImplOf(QORBaseUnknown* o) {
   QORBaseUnknown* impl = o->GetImpl(0);
   if (!impl) QORZULnull();
@@ -104,14 +116,7 @@ QORDUFCoreAtom* QORDUFCoreAtom::Create(QORBaseUnknown* hostObject, const QORDUFC
   }
 }
 
-void QORDUFCoreAtom::DecreaseCounter() {
-  if (_Counter > 1) {
-    --_Counter;
-    return;
-  }
-  _Counter = 0;
-  delete this;
-}
+void QORDUFCoreAtom::DecreaseCounter() { DecreaseOrDelete(this, _Counter); }
 
 void QORDUFCoreAtom::SetData(QORDUFCoreData* data) {
   if (data == _Data) return;
@@ -209,14 +214,7 @@ QORDUFCoreSet::~QORDUFCoreSet() {
   CheckCounterAtDestruction(_Counter, R"(Mathematics\QORZULKernel.m\src\QORDUFCoreSet)", 40);
 }
 
-void QORDUFCoreSet::DecreaseCounter() {
-  if (_Counter > 1) {
-    --_Counter;
-    return;
-  }
-  _Counter = 0;
-  delete this;
-}
+void QORDUFCoreSet::DecreaseCounter() { DecreaseOrDelete(this, _Counter); }
 
 QORDUFCoreSet* QORDUFCoreSet::Create(uint64_t stamp) {
   void* p = QORDUFCoreSetAtoms::operator new(sizeof(QORDUFCoreSetAtoms));
