@@ -58,7 +58,7 @@ namespace {
   X(qorcxusejournaltags) X(qorcxusenew) X(qorcxusetagoneshot) X(qorcxdel) X(qorcxdynamic)               \
   X(qorcxfollow) X(qorcxinittransactionbit) X(qorcxio) X(qorcxjournalcheckko) X(qorcxlistmembers)       \
   X(qorcxnew) X(qorcxquota) X(qorcxtagcreate) X(qorcxtagremove) X(qorcxtagremoved) X(qorcxtol)          \
-  X(qorcxusetag) X(qorcxusetags) X(qorcxtagset) X(qorcxtagchanged)
+  X(qorcxusetag) X(qorcxusetags) X(qorcxnewtofollow) X(qorcxfollowifequal) X(qorcxtagset) X(qorcxtagchanged)
 
 enum HookId : int {
 #define QOR_HOOK_ID(name) Id_##name,
@@ -404,6 +404,7 @@ QOR_HOOK void qorcxdel(void) {
 }
 
 QOR_HOOK void qorcxfollowifequal(const void* a, const void* b) {
+  QOR_COUNT(qorcxfollowifequal);
   if (a && a == b) QOR_COUNT(qorcxfollow);
 }
 
@@ -430,6 +431,7 @@ QOR_HOOK int32_t qorcxlistmembers(int32_t n) {
 }
 
 QOR_HOOK uint64_t qorcxnewtofollow(void) {
+  QOR_COUNT(qorcxnewtofollow);
   QOR_COUNT(qorcxusenew);
   return g_newToFollow;
 }

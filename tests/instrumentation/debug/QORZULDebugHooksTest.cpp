@@ -125,6 +125,22 @@ TEST(DebugHooks, SmallCountersAndFlags) {
   EXPECT_EQ(qorzulthrow_number(), n + 1);
 }
 
+TEST(DebugHooks, CountsAsAnotherHookAfterItself) {
+  InFreshThread([] {
+    int x = 0;
+    qorcxfollowifequal(&x, &x);
+    qorcxfollowifequal(nullptr, nullptr);
+    EXPECT_EQ(ThreadCount(Addr(&qorcxfollowifequal)), 2);
+    EXPECT_EQ(ThreadCount(Addr(&qorcxfollow)), 1);
+    g_newToFollow = 77;
+    EXPECT_EQ(qorcxnewtofollow(), 77u);
+    g_newToFollow = 0;
+    EXPECT_EQ(ThreadCount(Addr(&qorcxnewtofollow)), 1);
+    EXPECT_EQ(ThreadCount(Addr(&qorcxusenew)), 1);
+    EXPECT_EQ(LastHook(), Addr(&qorcxusenew));
+  });
+}
+
 TEST(DebugHooks, BreakpointsHookMovesTheGivenCounters) {
   int32_t up = 1, down = 1;
   int marker = 0;
