@@ -73,10 +73,11 @@ std::atomic<int32_t> g_throwCount{0};
 std::atomic<int32_t> g_errorCount{0};
 std::atomic<int32_t> g_useTagCount{0};
 std::atomic<int32_t> g_useTagOneShot{0};
-volatile int32_t g_errorTracking = 0;
-volatile int32_t g_slow = 0;
-QORIZULObjectK21TagDecoder* g_lastFirstDecoder = nullptr;
-QORIZULObjectK17TagDecoder* g_lastSecondDecoder = nullptr;
+// Relaxed atomics: any thread may set them, and nothing is ordered by them.
+std::atomic<int32_t> g_errorTracking{0};
+std::atomic<int32_t> g_slow{0};
+std::atomic<QORIZULObjectK21TagDecoder*> g_lastFirstDecoder{nullptr};
+std::atomic<QORIZULObjectK17TagDecoder*> g_lastSecondDecoder{nullptr};
 
 thread_local int32_t t_counts[Id_Count];
 thread_local uint32_t t_currentTag = 0;
@@ -206,7 +207,7 @@ int32_t HookCallCount() { return g_hookCalls.load(); }
 const void* LastHook() { return g_lastHook.load(); }
 int32_t ErrorCount() { return g_errorCount.load(); }
 int32_t UseTagCount() { return g_useTagCount.load(); }
-int32_t ErrorTrackingFlag() { return g_errorTracking; }
+int32_t ErrorTrackingFlag() { return g_errorTracking.load(std::memory_order_relaxed); }
 int32_t CatchState() { return t_catchState; }
 
 int32_t ThreadCount(const void* hook) {
@@ -326,7 +327,7 @@ QOR_HOOK int32_t qorzulflush(void) {
 // Errors.
 QOR_HOOK int32_t qorzulerror(void) {
   QOR_COUNT(qorzulerror);
-  if (g_errorTracking) QOR_COUNT(qorzulerrortracked);
+  if (g_errorTracking.load(std::memory_order_relaxed)) QOR_COUNT(qorzulerrortracked);
   QOR_COUNT(qorzulerrortarget);
   const int32_t n = g_errorCount.fetch_add(1) + 1;
   if (n == g_errorTarget) QOR_COUNT(qorzulerrorreached);
@@ -344,7 +345,7 @@ QOR_HOOK void qorzulerrordebugoneshotormore(int32_t* state) {
   qorzulerror();
 }
 
-QOR_HOOK void qorzulerrortrack(int32_t flag) { g_errorTracking = flag; }
+QOR_HOOK void qorzulerrortrack(int32_t flag) { g_errorTracking.store(flag, std::memory_order_relaxed); }
 
 QOR_HOOK int32_t qorzulforcesafeIPR(const unsigned char* address, int32_t flag) {
   if (flag != 0 && !QORPEVMEM::IsExecutedUnderPurify()) return 1;
@@ -387,13 +388,15 @@ QOR_HOOK void qorcxbreakpoints(void* hook, int32_t* increment, int32_t* decremen
 QOR_HOOK uint32_t qorcxcurtag(void) { return t_currentTag; }
 
 QOR_HOOK uint16_t qorcxdecodetag(QORIZULObjectK21TagDecoder** first, QORIZULObjectK17TagDecoder** second) {
-  if (first && *first && *first != g_lastFirstDecoder) {
-    g_lastFirstDecoder = *first;
-    return (*first)->_Tag;
+  if (QORIZULObjectK21TagDecoder* d = first ? *first : nullptr;
+      d && d != g_lastFirstDecoder.load(std::memory_order_relaxed)) {
+    g_lastFirstDecoder.store(d, std::memory_order_relaxed);
+    return d->_Tag;
   }
-  if (second && *second && *second != g_lastSecondDecoder) {
-    g_lastSecondDecoder = *second;
-    return (*second)->_Tag;
+  if (QORIZULObjectK17TagDecoder* d = second ? *second : nullptr;
+      d && d != g_lastSecondDecoder.load(std::memory_order_relaxed)) {
+    g_lastSecondDecoder.store(d, std::memory_order_relaxed);
+    return d->_Tag;
   }
   return 0;
 }
@@ -437,9 +440,7 @@ QOR_HOOK uint64_t qorcxnewtofollow(void) {
 }
 
 QOR_HOOK int32_t qorcxslownoslowoneshot(int32_t flag) {
-  const int32_t old = g_slow;
-  g_slow = flag != 0;
-  return old;
+  return g_slow.exchange(flag != 0, std::memory_order_relaxed);
 }
 
 QOR_HOOK void qorcxtag(const void*) { TagWatch(); }
