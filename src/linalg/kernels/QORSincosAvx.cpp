@@ -1,5 +1,5 @@
 // Sine and cosine of arrays on 4-lane AVX vectors, sixteen values a step in
-// four independent groups, the recombination by lane blends. Full groups use
+// four independent groups, the recombination by lane masks. Full groups use
 // aligned loads wherever x allows; the ends go through the block's lane masks,
 // so nothing outside the three arrays is read or written.
 //
@@ -25,7 +25,10 @@ struct Avx {
   static D And(D a, D b) { return _mm256_and_pd(a, b); }
   static D AndNot(D a, D b) { return _mm256_andnot_pd(a, b); }
   static D Xor(D a, D b) { return _mm256_xor_pd(a, b); }
-  static D Blend(D a, D b, D m) { return _mm256_blendv_pd(a, b, m); }
+  // Masks are whole lanes: and/or blends. GCC turns vblendvpd on a mask made
+  // from integers into 64-bit sign tests, which AVX without AVX2 does lane by
+  // lane through general registers.
+  static D Blend(D a, D b, D m) { return _mm256_or_pd(_mm256_and_pd(m, b), _mm256_andnot_pd(m, a)); }
   static D EqualInf(D a) { return _mm256_cmp_pd(a, _mm256_set1_pd(__builtin_huge_val()), _CMP_EQ_OQ); }
   static I Truncate(D v) { return _mm256_cvttpd_epi32(v); }
   static D ToDouble(I j) { return _mm256_cvtepi32_pd(j); }
