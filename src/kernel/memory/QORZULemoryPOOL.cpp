@@ -394,19 +394,35 @@ QORZULemoryPOOL::~QORZULemoryPOOL() {
   // Every class made in the pool goes with it (its size classes, the
   // thread-local class and those of qorzulinit): nothing can serve them once
   // the pool's records are gone.
-  if (_Strategy == Strategy_Block) {
+  // The class of classes may be one of them ("PERM"): its blocks hold the
+  // other class records, so they go last, once no record is read any more.
+  QORZULNewMetaBloc* const classes = &ClassOfClasses();
+  const bool block = _Strategy == Strategy_Block;
+  auto releaseOwnBlocks = [this](QORZULNewMetaBloc& k) {
+    if (k._OwnRecords)
+      for (uint32_t i = 0; i < _Slots; ++i) ReleaseBlocks(k, k._OwnRecords[i]);
+  };
+  if (block) {
     for (QORZULNewMetaBloc* k = GetFirstClass(); k; k = k->_Previous)
-      if (k->_OwnRecords)
-        for (uint32_t i = 0; i < _Slots; ++i) ReleaseBlocks(*k, k->_OwnRecords[i]);
+      if (k != classes) releaseOwnBlocks(*k);
   } else if (_SyncBlocks) {
     for (uint32_t i = 0; i < _AllocatorSlots; ++i) ReleaseSyncBlocks(_SyncBlocks[i]);
   }
+  bool ownsClassOfClasses = false;
   QORZULNewMetaBloc* c = _Classes.exchange(nullptr);
   while (c) {
     QORZULNewMetaBloc* previous = c->_Previous;
-    FiniClass(*c);
-    if (!c->_Static) qorzuldel(&ClassOfClasses(), c);
+    if (c == classes) {
+      ownsClassOfClasses = true;
+    } else {
+      FiniClass(*c);
+      if (!c->_Static) qorzuldel(classes, c);
+    }
     c = previous;
+  }
+  if (ownsClassOfClasses) {
+    if (block) releaseOwnBlocks(*classes);
+    FiniClass(*classes);
   }
   _ThreadLocalBloc = nullptr;
   for (QORZULNewMetaBloc*& sc : _SizeClasses) sc = nullptr;
