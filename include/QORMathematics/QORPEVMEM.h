@@ -20,8 +20,15 @@ class QORZULPageAllocator;
 class QORZULemoryPOOL;
 
 // Memory-garbage events: the host's notice that a phase of the session ends.
+// 0 the last geometric factory closed, 1 end of process, 2 end of the
+// product, 3 start of the session, 4 a geometric factory opened; 5 and above
+// go to the declared callbacks only.
 enum QORZULEventGarbage : int32_t {
+  QORZULEventGarbage_EndOfFactory = 0,
   QORZULEventGarbage_EndOfProcess = 1,
+  QORZULEventGarbage_EndOfProduct = 2,
+  QORZULEventGarbage_BeginOfSession = 3,
+  QORZULEventGarbage_StartFactory = 4,
 };
 
 class QOR_API QORPEVMEM {

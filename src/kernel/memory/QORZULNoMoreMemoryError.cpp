@@ -1,29 +1,140 @@
-// Least body until the out-of-memory error has its own class and its
-// preallocated storage: a math input error with its message id, known by it.
+// The out-of-memory error, built in a static area of 12 objects: the failing
+// thread must not need the allocator that just failed.
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 
-#include <cstring>
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
 #include <new>
 #include <string>
 
 #include "QORMathematics/QORError.h"
-#include "QORMathematics/QORMathError.h"
+#include "QORMathematics/QORGeoAbendInfo.h"
+#include "QORMathematics/QORMathInNoMoreMemory.h"
+#include "QORMathematics/QORPEVMEM.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "kernel/memory/QORZULemoryLinks.h"
+#include "platform/hostsys/QORMetaObjectDefine.h"
+
+namespace {
+
+constexpr uint16_t kSlots = 12;
+
+// Workers of a parallel run may fail and release at the same time: a spin
+// lock keeps the carved count and the free list whole without allocating.
+struct Area {
+  alignas(QORMathInNoMoreMemory) unsigned char slots[kSlots][sizeof(QORMathInNoMoreMemory)];
+  void* freeList;
+  uint16_t carved;
+  uint16_t freeCount;
+  std::atomic_flag busy;
+};
+constinit Area g_area{};
+
+class AreaLock {
+ public:
+  AreaLock() {
+    while (g_area.busy.test_and_set(std::memory_order_acquire)) g_area.busy.wait(true, std::memory_order_relaxed);
+  }
+  ~AreaLock() {
+    g_area.busy.clear(std::memory_order_release);
+    g_area.busy.notify_one();
+  }
+};
+
+void* TakeSlot() {
+  AreaLock lock;
+  if (void* head = g_area.freeList) {
+    g_area.freeList = *static_cast<void**>(head);
+    --g_area.freeCount;
+    return head;
+  }
+  if (g_area.carved < kSlots) return g_area.slots[g_area.carved++];
+  return nullptr;
+}
+
+void GiveSlot(void* slot) {
+  AreaLock lock;
+  *static_cast<void**>(slot) = g_area.freeList;
+  g_area.freeList = slot;
+  // Every carved slot free: the area starts over from its first slot.
+  if (++g_area.freeCount == g_area.carved) {
+    g_area.freeList = nullptr;
+    g_area.freeCount = 0;
+    g_area.carved = 0;
+  }
+}
+
+// First failure of the process: a notice in the pool log, when one is kept.
+void LogFirstFailure(uint64_t bytes) {
+  const char* name = QORPEVMEM::GetAvailableLog(QORZULEventGarbage_EndOfProcess);
+  if (!name) return;
+  qorcxio();
+  FILE* f = std::fopen(name, "a");
+  if (!f) return;
+  std::fprintf(f, "<** QORZULNoMoreMemory of %p bytes.\n", reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)));
+  std::fflush(f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+QOR_DEFINE_META_OBJECT(QORMathInNoMoreMemory, QORMathInError::MetaObject(), "Mathematics")
+
+QORMathInNoMoreMemory::QORMathInNoMoreMemory() : QORMathInError("MathInNoMoreMemory_ERR_106", "QORMathematics") {}
+
+QORMathInNoMoreMemory::~QORMathInNoMoreMemory() { ++QORGeoAbendInfo::_NoMoreMemory.released; }
+
+void QORMathInNoMoreMemory::operator delete(void* object, void*) noexcept { GiveSlot(object); }
+void QORMathInNoMoreMemory::operator delete(void* object) noexcept {
+  if (object) GiveSlot(object);
+}
+
+uint16_t QORMathInNoMoreMemory::CarvedSlots() {
+  AreaLock lock;
+  return g_area.carved;
+}
+uint16_t QORMathInNoMoreMemory::FreeSlots() {
+  AreaLock lock;
+  return g_area.freeCount;
+}
 
 QORError* QORZULNoMoreMemoryError(uint64_t bytes) {
-  QORMathInError* e = nullptr;
+  if (qor::memory::SessionFlag(qor::memory::kFlagMemoryChecker)) (void)::operator new(8);  // kept for the checker
+  void* slot = TakeSlot();
+  if (!slot) return nullptr;
+  QORMathInNoMoreMemory* e;
   try {
-    e = new QORMathInError("MathInNoMoreMemory_ERR_106", "QORMathematics");
+    e = new (slot) QORMathInNoMoreMemory();
   } catch (...) {
-    return nullptr;  // the caller's throw path replaces it by the null-pointer error
+    return nullptr;  // the placement delete gave the slot back
   }
-  const std::string text = std::to_string(bytes);
-  const char* params[] = {text.c_str()};
-  e->SetNLSRequestParams(1, params);
-  e->SetNLSDiagnosticParams(1, params);
+  try {
+    ZULTkCompatCtx ctx;
+    try {
+      QORGeoAbendInfo::GenerateTheOnlyOneIfNecessary();
+      auto& mem = QORGeoAbendInfo::_NoMoreMemory;
+      ++mem.detected;
+      if (mem.smallest == 0 || bytes < mem.smallest) mem.smallest = bytes;
+      const std::string text = std::to_string(bytes);
+      const char* params[] = {text.c_str()};
+      e->SetNLSRequestParams(1, params);
+      e->SetNLSDiagnosticParams(1, params);
+    } catch (QORError::ThrowSmartPtr& caught) {
+      Flush(QORXHContextCxx::CatchBlockProlog(&ctx, 0, caught));
+    } catch (const std::bad_alloc&) {
+      // the error goes out without its parameters
+    }
+  } catch (QORError::ThrowSmartPtr& caught) {
+    e->Release();
+    ZULTkCompatCtx::Rethrow(caught);
+  }
+  static std::once_flag logged;
+  std::call_once(logged, LogFirstFailure, bytes);
   return e;
 }
 
 bool QORZULIsANoMoreMemoryError(QORError* error) {
-  const char* id = error ? error->GetMsgId() : nullptr;
-  return id && std::strcmp(id, "MathInNoMoreMemory_ERR_106") == 0;
+  return error && error->IsAKindOf("QORMathInNoMoreMemory");
 }

@@ -10,6 +10,7 @@
 
 #include "QORMathematics/QORMathError.h"
 #include "kernel/errors/QORZULErrorLog.h"
+#include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/errors/QORZULErrorRecord.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
 
@@ -175,7 +176,7 @@ TEST(ErrorLog, KeepsClonesOfThrownErrorsWhileOpen) {
   QORError* kept = internal->error;
 
   // The out-of-memory error is never logged.
-  Flush(ThrowAndCatch(new QORMathInError("MathInNoMoreMemory_ERR_106", "QORMathematics")));
+  Flush(ThrowAndCatch(QORZULNoMoreMemoryError(64)));
   EXPECT_EQ(QORZULErrorLog::Get()->Newest(), internal);
 
   int released = Count(QORZULThrowCount_Released);

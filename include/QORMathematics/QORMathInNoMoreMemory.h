@@ -1,0 +1,34 @@
+// The out-of-memory error: a QORMathInError "MathInNoMoreMemory_ERR_106" of
+// catalog "QORMathematics" whose storage is set aside in advance, so that it
+// can be built when memory is exhausted. Made by QORZULNoMoreMemoryError only.
+#ifndef QORMathematics_QORMathInNoMoreMemory_h
+#define QORMathematics_QORMathInNoMoreMemory_h
+
+#include <cstddef>
+#include <cstdint>
+
+#include "QORMathematics/QORMathError.h"
+
+class QOR_API QORMathInNoMoreMemory : public QORMathInError {
+  QOR_DECLARE_META_OBJECT()
+
+ public:
+  ~QORMathInNoMoreMemory() override;
+
+  // Storage comes from the preallocated area, never from the heap.
+  static void* operator new(size_t, void* slot) noexcept { return slot; }
+  static void operator delete(void* object, void* slot) noexcept;
+  static void operator delete(void* object) noexcept;
+
+  // Slots carved and objects on the free list (for the tests).
+  static uint16_t CarvedSlots();
+  static uint16_t FreeSlots();
+
+ private:
+  QORMathInNoMoreMemory();
+  QORMathInNoMoreMemory(const QORMathInNoMoreMemory&) = delete;
+  QORMathInNoMoreMemory& operator=(const QORMathInNoMoreMemory&) = delete;
+  friend QORError* QORZULNoMoreMemoryError(uint64_t bytes);
+};
+
+#endif
