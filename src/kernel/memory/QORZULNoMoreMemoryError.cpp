@@ -101,6 +101,7 @@ uint16_t QORMathInNoMoreMemory::FreeSlots() {
 }
 
 QORError* QORZULNoMoreMemoryError(uint64_t bytes) {
+  qorcxquota();
   if (qor::memory::SessionFlag(qor::memory::kFlagMemoryChecker)) (void)::operator new(8);  // kept for the checker
   void* slot = TakeSlot();
   if (!slot) return nullptr;
