@@ -1,0 +1,87 @@
+// Packed Cholesky beside LAPACK's dpptrf on the same array (rows of the lower
+// triangle packed by rows are the columns of the upper one packed by
+// columns), and the triangle mirror beside a plain loop, in one run.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "QORMathematics/QORMathSymmetric.h"
+
+#ifdef QOR_HAVE_OPENBLAS
+extern "C" void dpptrf_(const char* uplo, const int* n, double* ap, int* info);
+extern "C" void openblas_set_num_threads(int);
+#endif
+
+namespace {
+
+std::vector<double> PackedSpd(int n) {
+  std::mt19937_64 rng{static_cast<uint64_t>(n)};
+  std::uniform_real_distribution<double> u(-1, 1);
+  std::vector<double> m(size_t(n) * n), p(size_t(n) * (n + 1) / 2);
+  for (double& v : m) v = u(rng);
+  for (int i = 0, e = 0; i < n; ++i)
+    for (int j = 0; j <= i; ++j, ++e) {
+      double s = i == j ? n : 0.0;
+      for (int k = 0; k < n; ++k) s += m[size_t(i * n + k)] * m[size_t(j * n + k)];
+      p[size_t(e)] = s;
+    }
+  return p;
+}
+
+template <class Factor>
+void RunFactor(benchmark::State& state, Factor factor) {
+  const int n = int(state.range(0));
+  const std::vector<double> original = PackedSpd(n);
+  std::vector<double> a;
+  for (auto _ : state) {
+    state.PauseTiming();
+    a = original;
+    state.ResumeTiming();
+    factor(n, a.data());
+  }
+}
+
+void BM_Cholesky(benchmark::State& state) {
+  RunFactor(state, [](int n, double* a) {
+    int first = 1, info = 0;
+    double eps = 0, bad = 0;
+    Cholesky(nullptr, &first, &n, &eps, a, &info, &bad);
+  });
+}
+
+#ifdef QOR_HAVE_OPENBLAS
+void BM_Dpptrf(benchmark::State& state) {
+  openblas_set_num_threads(1);
+  RunFactor(state, [](int n, double* a) {
+    int info = 0;
+    dpptrf_("U", &n, a, &info);
+  });
+}
+BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+template <class Mirror>
+void RunMirror(benchmark::State& state, Mirror mirror) {
+  const int n = int(state.range(0));
+  std::vector<double> a(size_t(n) * n, 1.0);
+  for (auto _ : state) {
+    mirror(a.data(), n, n);
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+
+void BM_QORTransposeTriangle(benchmark::State& state) { RunMirror(state, &QORTransposeTriangle); }
+
+void BM_PlainMirror(benchmark::State& state) {
+  RunMirror(state, [](double* a, int n, int ld) {
+    for (int r = 0; r < n; ++r)
+      for (int k = 0; k < r; ++k) a[r + size_t(k) * ld] = a[k + size_t(r) * ld];
+  });
+}
+
+BENCHMARK(BM_QORTransposeTriangle)->Arg(63)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainMirror)->Arg(63)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
