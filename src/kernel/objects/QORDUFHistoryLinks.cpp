@@ -1,6 +1,8 @@
-// Least bodies of what the history service asks of the measurement and the
-// test support, until their option words, history file name, stream hook
-// and journaling query are on hand: no file, no hook, no journaling.
+// What the history service asks of the measurement and the test support.
+// HistoryFileName and InstallStreamHook are least bodies until the
+// measurement's option words, history file name and stream hook are on hand:
+// no file, no hook.
+#include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "kernel/objects/QORDUFHistoryFile.h"
 
@@ -14,6 +16,8 @@ bool HistoryFileName(QORUnicodeString&) {
 
 void InstallStreamHook() {}
 
-bool TestSupportJournals() { return false; }
+// Asks only an object that exists already: the query must not load the
+// test support.
+bool TestSupportJournals() { return QORMathJQT::IsAlreadyAvailable() && QORMathJQT::IsJournalingActivated(8) == 1; }
 
 }  // namespace qor::kernel

@@ -141,6 +141,14 @@ TEST(History, TheStreamServiceMakesAndEndsExtensions) {
   QORDUFHistory::Management::EndOfLifeCycle();
 }
 
+TEST(History, UnderTestTheServiceCountsAsActiveWhileTheTestSupportJournals) {
+  qortest::HostOptions dev;
+  dev.env["QORDevelopmentStage"] = "1";
+  qortest::HostResult r = qortest::RunHost("kernel_stream_under_test", {}, dev);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("before 0 available 1 under-test 1 plain 0"), std::string::npos) << r.out;
+}
+
 TEST(History, TheHistoryFileIsRecreatedOnceThenAppended) {
   const std::string path = qortest::MakeTempDir("history") + "/h.csv";
   QORechSetOfChar one, two;

@@ -39,3 +39,17 @@ QOR_HOST_SCENARIO(kernel_history_file) {
   if (!qor::kernel::AppendHistoryFile(args[0].c_str(), two)) return 5;
   return 0;
 }
+
+#include "QORMathematics/QORDUFHistory.h"
+#include "QORMathematics/QORMathJQT.h"
+
+// With the test support loaded (it journals), the stream service counts as
+// active for callers that ask also under test.
+QOR_HOST_SCENARIO(kernel_stream_under_test) {
+  (void)args;
+  const int before = QORDUF_STREAM::IsActive(1) != nullptr;
+  const int available = QORMathJQT::IsAvailable();
+  std::printf("before %d available %d under-test %d plain %d\n", before, available,
+              QORDUF_STREAM::IsActive(1) != nullptr, QORDUF_STREAM::IsActive(0) != nullptr);
+  return 0;
+}
