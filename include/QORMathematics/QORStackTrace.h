@@ -17,6 +17,9 @@ class QOR_API QORBasicStackTrace {
   virtual ~QORBasicStackTrace() = default;
 
   int GetDepth() const { return _Depth; }
+  // The return address of a frame (the same for every pass through the same
+  // call), null outside 0 .. depth - 1.
+  void* GetFrameAddress(int frame) const { return frame >= 0 && frame < _Depth ? _Frames[frame] : nullptr; }
   // Text of a frame into buffer, cut to size - 1 bytes and terminated; the
   // number of bytes written, or -1 for a frame outside 0 .. depth - 1, a null
   // buffer or a size below 1 (the buffer is then emptied when it can be).

@@ -103,6 +103,7 @@ QORCompactCallStackManager& QORCompactCallStackManager::operator=(const QORCompa
   _Methods = o._Methods;
   _Depth = o._Depth;
   _Frames = o._Frames;
+  _Known = o._Known;
   CopyStacks(o);
   return *this;
 }
@@ -169,11 +170,23 @@ int QORCompactCallStackManager::StackChangeConditionalBreakPointWork(const QORBa
   int skipped = 0;
   bool callerSkipped = false;
   for (int i = skip; i < depth && i <= limit + skipped; ++i) {
-    int length = trace.Read(i, _Buffer, kFrameText);
-    if (length < 0) break;
+    // Without a filter a frame's reading depends only on its address.
+    KnownFrame frame{};
+    void* address = trace.GetFrameAddress(i);
+    auto known = _Filter ? _Known.end() : _Known.find(address);
+    int length = -1;
+    if (known != _Known.end()) {
+      frame = known->second;
+    } else {
+      length = trace.Read(i, _Buffer, kFrameText);
+      if (length < 0) break;
+      frame.managerFrame = std::strstr(_Buffer, "QORStackTrace::") || std::strstr(_Buffer, "QORCompactCallStackManager::");
+      frame.main = std::strncmp(_Buffer, "main", 4) == 0;
+      if (!_Filter) known = _Known.emplace(address, frame).first;
+    }
     bool skip_it = false;
     QORCompactCallStackManagerFilterResult answer = QORCompactCallStack_Record;
-    if (std::strstr(_Buffer, "QORStackTrace::") || std::strstr(_Buffer, "QORCompactCallStackManager::")) {
+    if (frame.managerFrame) {
       skip_it = true;
     } else if (!callerSkipped) {
       callerSkipped = true;
@@ -185,11 +198,17 @@ int QORCompactCallStackManager::StackChangeConditionalBreakPointWork(const QORBa
     if (skip_it) {
       ++skipped;
     } else {
-      int created = 0;
-      QORCompactCallStackMethodRecord* record = nullptr;
-      _Frames.Append(_Methods.FindMethodRecordNum(_Buffer, length, created, record));
+      // Only kept frames get a method record.
+      if (frame.method == 0) {
+        if (length < 0 && (length = trace.Read(i, _Buffer, kFrameText)) < 0) break;
+        int created = 0;
+        QORCompactCallStackMethodRecord* record = nullptr;
+        frame.method = _Methods.FindMethodRecordNum(_Buffer, length, created, record);
+        if (known != _Known.end()) known->second.method = frame.method;
+      }
+      _Frames.Append(frame.method);
     }
-    if (std::strncmp(_Buffer, "main", 4) == 0 || answer == QORCompactCallStack_RecordAndStop) break;
+    if (frame.main || answer == QORCompactCallStack_RecordAndStop) break;
   }
 
   if (weight != 1.0) _Weights = 1;

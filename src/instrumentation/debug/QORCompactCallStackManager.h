@@ -106,6 +106,14 @@ class QOR_API QORCompactCallStackManager {
   // Stack numbers by the hash of their method numbers: thousands of stacks
   // are compared without a walk over all of them.
   std::unordered_multimap<uint64_t, int> _ByHash;
+  // What each return address read as, so that a known frame is not named
+  // again (naming a frame costs far more than capturing the stack).
+  struct KnownFrame {
+    bool managerFrame;  // a frame of the stack trace or of this manager
+    bool main;
+    int method;
+  };
+  std::unordered_map<void*, KnownFrame> _Known;
 };
 
 #endif

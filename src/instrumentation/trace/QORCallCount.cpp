@@ -47,7 +47,11 @@ void QORCallCount::ScanTag(QORRawCollint& digits, Operation fn, void* arg) { Sca
 
 // Each relay must stay a real frame: no inlining, no merging of the ten
 // identical bodies, no tail call (the barrier after the call).
+#if defined(__clang__)
+#define QOR_RELAY __attribute__((noinline, not_tail_called))
+#else
 #define QOR_RELAY __attribute__((noinline, noipa))
+#endif
 
 #define QOR_SCAN_BODY                                                            \
   do {                                                                           \

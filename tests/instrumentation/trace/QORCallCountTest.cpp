@@ -97,6 +97,10 @@ TEST(CallCount, RelayedOperations) {
   EXPECT_EQ(out[4], 0);
   delete[] out;
   EXPECT_EQ(c.GetData(), nullptr);
+  // outside a memory checker the guarded read of the null address does nothing
+  int before = c.GetCount();
+  c.SafeIPR();
+  EXPECT_NE(c.GetCount(), before);
 }
 
 // The counter's data is its own: a second array replaces the first, and a

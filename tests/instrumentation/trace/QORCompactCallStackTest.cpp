@@ -105,6 +105,8 @@ TEST(CompactCallStack, DepthLimitAndFilter) {
   QORCompactCallStackManager m;
   m.SetStackDepth(10);
   Deep(30, m);
+  Deep(30, m);  // the second pass reads its frames from the addresses already known
+  EXPECT_EQ(m.GetCurrentStackCount(), 2);
   std::string out = Dumped(m, 1);
   size_t deepLines = 0;
   for (size_t p = out.find("Deep\n"); p != std::string::npos; p = out.find("Deep\n", p + 1)) ++deepLines;
@@ -122,6 +124,7 @@ TEST(CompactCallStack, DepthLimitAndFilter) {
   EXPECT_EQ(out, "\nStack number 1 Count=1\n(anonymous namespace)::Deep\n(anonymous namespace)::Deep\n"
                  "(anonymous namespace)::Deep\n\n")
       << out;
+  EXPECT_EQ(f.GetMethods().Count(), 1);  // frames the filter skipped get no record
 
   int calls = 0;
   QORCompactCallStackManager stop;
