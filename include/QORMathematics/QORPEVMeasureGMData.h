@@ -4,7 +4,18 @@
 
 #include <cstdint>
 
-struct QORPEVMeasureGMData {
+#include "QORMathematics/QORBase.h"
+
+// Seven counters of one level. The lean working-set delta is a signed
+// quantity kept in two's complement.
+struct QOR_API QORPEVMeasureGMData {
+  QORPEVMeasureGMData() = default;
+  QORPEVMeasureGMData(const QORPEVMeasureGMData&) = default;
+  QORPEVMeasureGMData& operator=(const QORPEVMeasureGMData&) = default;
+  ~QORPEVMeasureGMData() { Reset(); }
+  void AddMeasure(const QORPEVMeasureGMData& other);
+  void Reset() { *this = QORPEVMeasureGMData(); }
+
   uint64_t leanWorkingSetDelta = 0;
   uint64_t created = 0;
   uint64_t deleted = 0;

@@ -1,30 +1,74 @@
-// Least bodies until the measurement lands: no measurement object, and an end
-// of process that runs the exit callbacks, the leak watchdog and the final
-// exit. The memory garbage, the report flush and the recycle bin are added
-// between them by the measurement and memory-services work.
+// The end of process of the library, and the flush that releases the
+// measurement object.
 #include "QORMathematics/QORPEVMeasure.h"
 
+#include <string>
+
 #include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORPEVMEM.h"
+#include "QORMathematics/QORZULItfName.h"
+#include "QORMathematics/QORZULManageMemory.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "instrumentation/measure/QORPEVMeasureAccess.h"
+#include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
+#include "platform/hostsys/QORSysFile.h"
 
-QORPEVMeasure* QORPEVMeasure::GetSingleton(bool) { return nullptr; }
-bool QORPEVMeasure::IsInactive() const { return true; }
-void QORPEVMeasure::Reset_QORPEVMeasure_Computed() {}
-void QORPEVMeasure::LogQORZULError(QORError*) {}
-unsigned char QORPEVMeasure::OpenMainCSV(unsigned char& isNew, int& fileNumber) {
-  isNew = 0;
-  fileNumber = 0;
-  return 0;
+using namespace QORPEVOption;
+
+namespace qor::measure {
+
+void LoadStep() {
+  // Started at load: its first sample also takes the activation decision.
+  QORPEVMeasureClearance::_SessionTimer();
+  QORPEVMeasureNode::GetBegin();
 }
-uint32_t QORPEVMeasure::GetW2() const { return 0; }
-QORZULItfNameByType* QORPEVMeasure::GetTypeTable() const { return nullptr; }
+
+// The object outlives the flush only when the end of process did not run.
+void DestroyObject() { QORPEVMeasureAccess::Reset(); }
+
+}  // namespace qor::measure
+
+unsigned char QORPEVMeasure::FlushCurrentReporting() {
+  QORPEVMeasure* m = GetSingleton(false);
+  if (!m || m->IsInactive()) return 0;
+  m->QORPEVMeasureGlobal::FlushReporting();
+  return 1;
+}
+
+void QORPEVMeasure::_FlushReporting() {
+  QORPEVMeasureGlobal::FlushReporting();
+  if (_W2 & W2_GMPoolReport) UnsafeExit();
+}
+
+void QORPEVMeasure::FlushReporting() {
+  QORPEVMeasure* m = GetSingleton(false);
+  if (!m) return;
+  m->QORPEVMeasureGlobal::FlushReporting();
+  delete m->_TypeTable;
+  m->_TypeTable = nullptr;
+  if (m->_W2 & W2_GMPoolReport) UnsafeExit();
+  ResetMonitored();
+}
+
+void QORPEVMeasure::UnsafeExit() {
+  // The pool memory dump belongs to the report writers; without it the file
+  // would be empty, so none is written.
+}
 
 void QORPEVMeasure::EndOfProcess() {
   qor::kernel::RunBeforeExitCallbacks();
   qor::kernel::ExitCodeChoice choice;
   qor::kernel::RunAtExitCallbacks(choice);
+  QORZULManageMemory::MemoryGarbage(QORZULEventGarbage_EndOfProcess);
+  FlushReporting();
+  // The predefined nodes outlive the run; their name records go now.
+  QORPEVMeasureNode::GetBegin().Clear();
+  QORPEVMeasureNode::GetEnd().Clear();
+  QORPEVMeasureNode::StartFactoryG8().Clear();
+  QORPEVMeasureNode::NoMoreFactoryG8().Clear();
+  QORPEVMEM::EmptyRecycleBin();
   if (!(QORZULemoryPOOL_Session::GetGlobalSession()._Flags & QORZULemoryPOOL_Session::Flag_MemoryChecker))
     QORMathJQT::SortieFinale(choice.ChosenForWatchdog());
   int code = choice.Final();

@@ -10,6 +10,7 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "instrumentation/debug/QORZULDebugHooksState.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
+#include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
@@ -57,6 +58,7 @@ constexpr Step kSteps[] = {
     {"debug references", &NoInit, &qor::debug::DebugReferencesAtUnload},
     // Instrumentation: the end of process runs first at unload, before the
     // kernel's own teardown.
+    {"measurement", &qor::measure::LoadStep, &qor::measure::DestroyObject},
     {"end of process", &NoInit, &QORPEVMeasure::EndOfProcess},
 
     // Primitives, sets, similarity.

@@ -1,6 +1,8 @@
 // Memory-garbage events and the once-read switches of the memory tools.
 #include "QORMathematics/QORZULManageMemory.h"
 
+#include "QORMathematics/QORPEVMeasure.h"
+
 #include <atomic>
 
 #include "QORMathematics/QORTolerance.h"
@@ -42,6 +44,8 @@ void QORZULManageMemory::MemoryGarbage(QORZULEventGarbage event) {
       break;
     case QORZULEventGarbage_EndOfProcess:
       g_endOfProcess.store(true, std::memory_order_release);
+      // The measurement's end of all measures.
+      if (QORPEVMeasure::IsActive()) QORPEVMeasure::EndMeasures(QORPEVMeasureNode::GetEnd());
       CallFrameworks(event);
       break;
     case QORZULEventGarbage_EndOfProduct:

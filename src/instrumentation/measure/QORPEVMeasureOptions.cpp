@@ -1,0 +1,647 @@
+// Activation of the measurement, its one object, and the decoding of the
+// options text into the option words.
+#include <strings.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "QORMathematics/QORError.h"
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULHashNames.h"
+#include "QORMathematics/QORZULIsUnderJQT.h"
+#include "QORMathematics/QORZULItfName.h"
+#include "QORMathematics/QORBaseUnknown.h"
+#include "QORMathematics/QORZUL_LightSession.h"
+#include "instrumentation/measure/QORPEVMeasureAccess.h"
+#include "instrumentation/measure/QORPEVMeasureLinks.h"
+#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "platform/hostsys/QORGetEnv.h"
+#include "platform/hostsys/QORGetFunctionAddress.h"
+#include "platform/hostsys/QORSysFile.h"
+#include "platform/hostsys/QORSysRTVWalker.h"
+
+using namespace QORPEVOption;
+
+// --- process-wide statics ---
+
+// Never destroyed: the end of process and late destructors still read them.
+QORUnicodeString& QORPEVMeasureGlobal::_QORPEVMeasureOptions() {
+  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
+  static QORUnicodeString* p = new (s) QORUnicodeString();
+  return *p;
+}
+QORUnicodeString& QORPEVMeasureGlobal::_QORPEVMeasureVariable() {
+  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
+  static QORUnicodeString* p = new (s) QORUnicodeString();
+  return *p;
+}
+QORUnicodeString& QORPEVMeasureGlobal::_ExcludeOs() {
+  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
+  static QORUnicodeString* p = new (s) QORUnicodeString();
+  return *p;
+}
+QORUnicodeString& QORPEVMeasureGlobal::_MipMips() {
+  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
+  static QORUnicodeString* p = new (s) QORUnicodeString();
+  return *p;
+}
+
+int16_t QORPEVMeasureGlobal::_WithQORPEVMeasureVariable = 0;
+unsigned char QORPEVMeasureGlobal::_WithQORPEVMeasureOptions = 0;
+QORHashDico* QORPEVMeasureGlobal::_IncludeNodes = nullptr;
+QORHashDico* QORPEVMeasureGlobal::_ExcludeNodes = nullptr;
+QORZULHashNames* QORPEVMeasureGlobal::_VariableNodes = nullptr;
+unsigned char QORPEVMeasureGlobal::_WithExcludeOs = 0;
+unsigned char QORPEVMeasureGlobal::_WithLeaks = 0;
+unsigned char QORPEVMeasureGlobal::_WithMipMips = 0;
+int64_t QORPEVMeasureGlobal::_QORIZULObjectTag = 0;
+int64_t QORPEVMeasureGlobal::_QORGeoFactoryId = 0;
+QORError* QORPEVMeasureGlobal::_CurrentError = nullptr;
+uint32_t QORPEVMeasureGlobal::_CurrentErrorId = 0;
+
+namespace {
+
+std::atomic<QORPEVMeasure*> g_object{nullptr};
+thread_local bool t_making = false;
+
+// The harness options line.
+char g_harness[1024];
+unsigned char g_harnessValid = 0;
+
+void FreeNodeTable(QORHashDico*& table) {
+  if (!table) return;
+  for (int i = 1; i <= table->Size(); ++i) {
+    void* v = table->GetValue(i);
+    if (v && v != reinterpret_cast<void*>(1)) delete static_cast<QORListValQORUnicodeString*>(v);
+  }
+  delete table;
+  table = nullptr;
+}
+
+void ReadHarnessFile() {
+  const char* fw = QORZULIsUnderJQT::GetFwName();
+  std::string f;
+  if (fw) {
+    f = fw;
+    for (size_t p; (p = f.find(".tst")) != std::string::npos;) f.erase(p, 4);
+  } else {
+    f.assign(40, '_');
+  }
+  QORSysRTVWalker walker;
+  walker.AppendRTVSubDir("code");
+  walker.AppendRTVSubDir("QORPEVMeasure");
+  if (walker.SetPattern(("QORPEVMeasure." + f + ".txt").c_str()) != S_OK) return;
+  QORUnicodeString path;
+  if (walker.GetNext(path) != 0) return;
+  int fn = 0;
+  if (QORFOpen(path.ConvertToChar(), "r", &fn) != S_OK || fn == 0) return;
+  char line[sizeof g_harness] = {};
+  const bool used = QORFGets(fn, line, sizeof line) == S_OK && QORFEof(fn) != 0;
+  QORFClose(fn);
+  if (!used) return;
+  for (char& c : line)
+    if (c == ' ' || c == '\r' || c == '\n') c = '\0';
+  line[sizeof line - 1] = '\0';
+  const size_t n = std::strlen(line);
+  std::memcpy(g_harness, line, sizeof g_harness);
+  g_harnessValid = (n >= 1 && n <= 3) || (n >= 4 && std::strncmp(line, "NULL", 4) != 0);
+}
+
+// Step 2.4: reads "QORPEVMeasure" into the decision code.
+void ReadMeasureVariable(unsigned char& on) {
+  QORPEVMeasureGlobal::_WithQORPEVMeasureVariable = -1;
+  const char* v = QORGetEnv("QORPEVMeasure");
+  if (!v) return;
+  QORPEVMeasureGlobal::_QORPEVMeasureVariable() = QORUnicodeString(v);
+  if (std::strcmp(v, "NULL") == 0) {
+    QORPEVMeasureGlobal::_WithQORPEVMeasureVariable = 66;
+    on = 0;
+  } else {
+    QORPEVMeasureGlobal::_WithQORPEVMeasureVariable = 1;
+    on = 1;
+  }
+}
+
+void Decide() {
+  QORZUL_LightSession& ls = QORZUL_LightSession::Get();
+  unsigned char on = ls._MeasureState || ls._InsideMain;
+  const char* jqt = QORPEVMeasure::QORPEVMeasure_JQT();
+  if (jqt && *jqt) on = 1;
+  int16_t& code = QORPEVMeasureGlobal::_WithQORPEVMeasureVariable;
+  if (code == 0) {
+    char* pc = nullptr;
+    if (QORGetEnvValue("QORZULParallelComputing", &pc) == S_OK && pc) {
+      const bool one = QORUnicodeString(pc) == QORUnicodeString("1");
+      std::free(pc);
+      if (one) {
+        code = 66;
+        ls._MeasureState = 0;
+        return;
+      }
+    }
+    ReadMeasureVariable(on);
+  } else if (code == 66) {
+    on = 0;
+  } else if (code == 1) {
+    on = 1;
+  }
+  ls._MeasureState = on;
+}
+
+bool Flag(const char* value) { return !value || qor::measure::ParseInteger(value) != 0; }
+
+bool Contains(const char* value, const char* word) { return value && std::strstr(value, word) != nullptr; }
+
+void BadLine(const char* keyword, const char* value) {
+  std::cout << "<* QORPEVMeasure::InitByDecodeOptions(BadLine) \"" << keyword << "\"=" << (value ? value : "")
+            << std::endl;
+}
+
+// Adds a '+'-separated list of operation[.domain] items to a node table.
+void AddNodes(QORHashDico*& table, const char* value, uint32_t& w2) {
+  std::string list = value;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find('+', start);
+    if (end == std::string::npos) end = list.size();
+    std::string item = list.substr(start, end - start);
+    start = end + 1;
+    if (item.empty()) continue;
+    if (!table) {
+      table = new (std::nothrow) QORHashDico(16);
+      if (!table) return;
+      w2 |= W2_NodeFilter;
+    }
+    const size_t dot = item.find('.');
+    const QORUnicodeString op(item.substr(0, dot));
+    if (dot == std::string::npos) {
+      if (!table->Contains(op)) table->Insert(op, reinterpret_cast<void*>(1));
+      continue;
+    }
+    void* v = table->Locate(op);
+    auto* domains = static_cast<QORListValQORUnicodeString*>(v);
+    if (!v || v == reinterpret_cast<void*>(1)) {
+      domains = new (std::nothrow) QORListValQORUnicodeString;
+      if (!domains) continue;
+      table->Replace(op, domains);
+    }
+    domains->Append(QORUnicodeString(item.substr(dot + 1)));
+  }
+}
+
+typedef void (*LevelUpgradeFunction)(int level);
+
+}  // namespace
+
+namespace qor::measure {
+
+int64_t ParseInteger(const char* text) {
+  if (!text) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text) return 0;
+  return static_cast<int64_t>(v);  // strtoll saturates at the range ends
+}
+
+}  // namespace qor::measure
+
+void QORPEVMeasureAccess::ResetStatics() {
+  FreeNodeTable(QORPEVMeasureGlobal::_IncludeNodes);
+  FreeNodeTable(QORPEVMeasureGlobal::_ExcludeNodes);
+  QORPEVMeasureGlobal::_WithExcludeOs = 0;
+  QORPEVMeasureGlobal::_ExcludeOs() = QORUnicodeString();
+  QORPEVMeasureGlobal::_WithLeaks = 0;
+  QORPEVMeasureGlobal::_WithMipMips = 0;
+  QORPEVMeasureGlobal::_MipMips() = QORUnicodeString();
+  QORPEVMeasureGlobal::_QORIZULObjectTag = 0;
+  QORPEVMeasureGlobal::_QORGeoFactoryId = 0;
+  QORPEVMeasureGlobal::_WithQORPEVMeasureOptions = 0;
+}
+
+// --- the object ---
+
+QORPEVMeasureGlobal::QORPEVMeasureGlobal() = default;
+
+QORPEVMeasureGlobal::~QORPEVMeasureGlobal() {
+  delete _CurrentCockpit;
+  for (size_t i = _Pending.size(); i-- > 0;) delete _Pending[i];
+  _Pending.clear();
+  delete _SessionCockpit;
+  delete _Options;
+  delete _ObjectTypes;
+  delete static_cast<QORZULItfNameByDiezele*>(_NameTables[0]);
+  for (QORZULItfName* n : _HandledNames) delete n;
+  delete _Operations;
+  SetCurrentAttribute(nullptr);
+  FreeNodeTable(_ExcludeNodes);
+  FreeNodeTable(_IncludeNodes);
+  delete _VariableNodes;
+  _VariableNodes = nullptr;
+}
+
+void QORPEVMeasureGlobal::SetCurrentAttribute(QORBaseUnknown* attribute) {
+  if (attribute) attribute->AddRef();
+  if (_CurrentAttribute) _CurrentAttribute->Release();
+  _CurrentAttribute = attribute;
+}
+
+void QORPEVMeasureGlobal::AddGMCloseStatistics(int kind, unsigned int bytes) {
+  const int slot = (kind == 0 || kind == 1 || kind == 3) ? kind : 2;
+  ++_CloseCounts[slot];
+  _CloseBytes[slot] += bytes;
+}
+
+QORPEVMeasure::QORPEVMeasure() = default;
+QORPEVMeasure::~QORPEVMeasure() = default;
+
+const char* QORPEVMeasure::QORPEVMeasure_JQT() {
+  static std::once_flag once;
+  std::call_once(once, ReadHarnessFile);
+  return g_harnessValid ? g_harness : nullptr;
+}
+
+QORPEVMeasure* QORPEVMeasure::GetSingleton(bool forceInit) {
+  static std::once_flag decided;
+  std::call_once(decided, Decide);
+  if (t_making) return g_object.load(std::memory_order_acquire);
+  if (!QORZUL_LightSession::Get()._MeasureState) return nullptr;
+  static std::once_flag made;
+  bool first = false;
+  std::call_once(made, [&first] {
+    first = true;
+    t_making = true;
+    QORPEVMeasure* m = new (std::nothrow) QORPEVMeasure;
+    delete g_object.exchange(m);
+    if (m) m->MakeSureInitDone();
+    t_making = false;
+  });
+  QORPEVMeasure* m = g_object.load(std::memory_order_acquire);
+  if (m && forceInit && !first) {
+    t_making = true;
+    m->MakeSureInitDone();
+    t_making = false;
+    m = g_object.load(std::memory_order_acquire);
+  }
+  return m;
+}
+
+void QORPEVMeasure::Reset_QORPEVMeasure_Computed() { GetSingleton(true); }
+
+bool QORPEVMeasure::IsActive() {
+  QORPEVMeasure* m = GetSingleton(false);
+  return m && !(m->_W0 & W0_Inactive);
+}
+
+void QORPEVMeasure::Activate(double threshold, QORZULCockpitTable* table) {
+  if (GetSingleton(false)) ActivatePriv(threshold, table);
+}
+
+void QORPEVMeasure::ActivatePriv(double threshold, QORZULCockpitTable*) {
+  QORPEVMeasure* m = g_object.load(std::memory_order_acquire);
+  static std::once_flag first;
+  std::call_once(first, [] { qorzulem(); });
+  if (!m) return;
+  m->_W0 &= ~W0_Inactive;
+  m->_Threshold = threshold;
+}
+
+void QORPEVMeasure::Init(uint64_t threshold, bool cockpit) {
+  _Threshold = static_cast<double>(threshold);
+  if (cockpit)
+    _W1 |= W1_Cockpit;
+  else
+    _W1 &= ~W1_Cockpit;
+}
+
+void QORPEVMeasure::TemporaryManagement(bool on) {
+  QORPEVMeasure* m = GetSingleton(false);
+  if (!m) return;
+  if (on)
+    m->_W0 &= ~W0_Inactive;
+  else
+    m->_W0 |= W0_Inactive;
+}
+
+void QORPEVMeasure::Inactivate() {
+  QORPEVMeasure* m = GetSingleton(false);
+  if (!m) return;
+  // Never destroyed, so that no exit-time clean-up must be registered.
+  alignas(QORPEVMeasureNode) static unsigned char storage[sizeof(QORPEVMeasureNode)];
+  static QORPEVMeasureNode* end = new (storage) QORPEVMeasureNode(-2, "Inactivate", "Session", nullptr);
+  if (!(m->_W0 & W0_Inactive)) m->Gathering(*end);
+  ResetMonitored();
+}
+
+void QORPEVMeasure::ResetMonitored() { delete g_object.exchange(nullptr); }
+
+bool QORPEVMeasure::NoGathering() {
+  QORPEVMeasure* m = GetSingleton(false);
+  if (!m) return true;
+  if (!(m->_W2 & W2_NoGatheringRead)) {
+    m->_W2 |= W2_NoGatheringRead;
+    if (QORGetEnv("QORPEVMeasure_NoGathering")) m->_W2 |= W2_NoGathering;
+  }
+  return (m->_W2 & W2_NoGathering) != 0;
+}
+
+bool QORPEVMeasure::WithBestSoFarSnapShotOfResults() {
+  if (!IsActive() || NoGathering()) return false;
+  return (GetSingleton(false)->_W2 & W2_BestSoFar) != 0;
+}
+
+bool QORPEVMeasure::AskIfOption(const QORUnicodeString& word) {
+  QORPEVMeasure* m = GetSingleton(false);
+  return m && (m->_W2 & W2_Option) && m->_Options && m->_Options->Contains(word);
+}
+
+bool QORPEVMeasure::WithExtract(QORUnicodeString& filter, int& matches) {
+  if (!IsActive()) return false;
+  QORPEVMeasure* m = GetSingleton(false);
+  if (m->_W2 & W2_TypeFilter)
+    filter = m->_TypeFilter;
+  else if (m->_W2 & W2_NameFilter)
+    filter = m->_NameFilter;
+  else
+    return false;
+  matches = m->_NbMatches;
+  return true;
+}
+
+QORZULCockpitTable* QORPEVMeasure::GetCurrentCockpit() {
+  return IsActive() ? GetSingleton(false)->_CurrentCockpit : nullptr;
+}
+
+// --- initialisation ---
+
+void QORPEVMeasure::MakeSureInitDone() {
+  bool decoded = false;
+  const char* jqt = QORPEVMeasure_JQT();
+  if (jqt && *jqt && std::strcmp(jqt, "NULL") != 0) {
+    _W0 |= W0_DepthRoot;
+    InitByDecodeOptions(jqt);
+    decoded = true;
+  }
+  if (_WithQORPEVMeasureVariable == 0) {
+    unsigned char on = QORZUL_LightSession::Get()._MeasureState;
+    ReadMeasureVariable(on);
+  }
+  if (_WithQORPEVMeasureVariable == 1) {
+    const std::string text = _QORPEVMeasureVariable().GetString();
+    InitByDecodeOptions(text.c_str());
+    EndOfInit();
+  } else if (_WithQORPEVMeasureVariable == 66 || !decoded) {
+    QORZUL_LightSession& ls = QORZUL_LightSession::Get();
+    if (ls._MeasureState == 1) ls._MeasureState = 0;
+    if (g_object.load() == this) g_object.store(nullptr);
+    delete this;
+  } else {
+    EndOfInit();
+  }
+}
+
+void QORPEVMeasure::InitByDecodeOptions(const char* given) {
+  if (!given || !*given) return;
+  std::string text = given;
+  if (text.compare(0, 5, "FILE=") == 0) {
+    int fn = 0;
+    if (QORFOpen(text.c_str() + 5, "r", &fn) == S_OK && fn) {
+      if (QORFEof(fn)) {
+        char line[4096];
+        if (QORFGets(fn, line, sizeof line) == S_OK) {
+          text = line;
+          // The line end is not part of the options.
+          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        }
+      }
+      QORFClose(fn);
+    }
+  }
+  _WithQORPEVMeasureOptions = 1;
+  _QORPEVMeasureOptions() = QORUnicodeString(text);
+  if (text.size() > 1024) return;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(start, end - start);
+    start = end + 1;
+    if (item.empty()) continue;
+    const size_t eq = item.find('=');
+    std::string keyword = item.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+    // Texts are cut at a NUL like the C string they stand for.
+    keyword = keyword.c_str();
+    value = value.c_str();
+    DecodeItem(keyword.c_str(), value.empty() ? nullptr : value.c_str());
+  }
+}
+
+void QORPEVMeasure::DecodeItem(const char* keyword, const char* value) {
+  const char group = static_cast<char>(*keyword | 0x20);
+  if (!std::strchr("cdefghilmnopt", group) || !*keyword) return;
+  auto is = [keyword](const char* k) { return strcasecmp(keyword, k) == 0; };
+  auto needs = [&](void) {
+    if (value) return true;
+    BadLine(keyword, value);
+    return false;
+  };
+  auto flagBit = [&](uint32_t& word, uint32_t bit) {
+    if (Flag(value)) word |= bit;
+  };
+  using qor::measure::ParseInteger;
+
+  if (is("cache")) {
+    flagBit(_W1, W1_Cache);
+  } else if (is("cachebrep")) {
+    flagBit(_W1, W1_CacheBrep);
+  } else if (is("cacheloadbrep")) {
+    flagBit(_W1, W1_CacheLoadBrep);
+  } else if (is("cockpit")) {
+    _W1 |= W1_Cockpit;
+    if (Contains(value, "gmtype")) _W1 |= W1_OperationCounting;
+  } else if (is("criteria")) {
+    if (!needs()) return;
+    static const struct { const char* word; uint32_t bit; } kCriteria[] = {
+        {"CPU", W0_CPU}, {"ELS", W0_ELS}, {"Ticks", W0_Ticks}, {"MEM", W0_MEM},
+        {"DLL", W0_DLL}, {"DISK", W0_DISK}, {"HEAP", W0_HEAP}};
+    for (const auto& c : kCriteria)
+      if (Contains(value, c.word)) _W0 |= c.bit;
+  } else if (is("depth")) {
+    if (!needs()) return;
+    if (Contains(value, "Root")) _W0 |= W0_DepthRoot;
+    if (Contains(value, "Type")) _W0 |= W0_DepthType;
+    if (Contains(value, "Name")) _W0 |= W0_DepthType | W0_DepthName;
+  } else if (is("dll")) {
+    flagBit(_W1, W1_Dll);
+  } else if (is("domain")) {
+    if (!needs()) return;
+    if (Contains(value, "Feat")) _W0 |= W0_Feat;
+    if (Contains(value, "Command")) _W0 |= W0_Command;
+    if (Contains(value, "Afr")) _W0 |= W0_Afr;
+    if (Contains(value, "DataIO")) _W0 |= W0_DataIO;
+    if (Contains(value, "GM")) {
+      _W0 |= W0_GM;
+      _W2 |= W2_GMDomain;
+    }
+    if (Contains(value, "Part")) _W0 |= W0_Part;
+    if (Contains(value, "Unknown")) _W0 |= W0_Other;
+  } else if (is("domitf")) {
+    if (!needs()) return;
+    if (Contains(value, "Feat")) _W1 |= 0x2;
+    if (Contains(value, "Command")) _W1 |= 0x1;
+    if (Contains(value, "Afr")) _W1 |= 0x20;
+    if (Contains(value, "DataIO")) _W1 |= 0x10;
+    if (Contains(value, "GM")) {
+      _W1 |= 0x4;
+      _W2 |= W2_GMDomain;
+    }
+    if (Contains(value, "Part")) _W1 |= 0x8;
+    if (Contains(value, "Unknown")) _W0 |= W0_Other;
+  } else if (is("exclude")) {
+    if (value) AddNodes(_ExcludeNodes, value, _W2);
+  } else if (is("excludeos")) {
+    if (!needs()) return;
+    _ExcludeOs() = QORUnicodeString(value);
+    _WithExcludeOs = 1;
+  } else if (is("factory")) {
+    _QORGeoFactoryId = value ? ParseInteger(value) : -1;
+  } else if (is("featatclose")) {
+    flagBit(_W1, W1_FeatAtClose);
+  } else if (is("featlevel")) {
+    flagBit(_W1, W1_FeatLevel);
+  } else if (is("featype")) {
+    flagBit(_W1, W1_Featype);
+  } else if (is("featypedirectory")) {
+    flagBit(_W2, W2_FeatypeDirectory);
+    if (Flag(value)) _W1 |= W1_Featype;
+  } else if (is("flushonlastgeofactory")) {
+    flagBit(_W2, W2_FlushOnLastGeoFactory);
+  } else if (is("force")) {
+    if (!needs()) return;
+    if (Contains(value, "FeatPurge")) _W1 |= W1_FeatPurge | W1_FeatPurgeReport;
+    if (Contains(value, "PartialLoad")) _W1 |= W1_PartialLoad;
+    if (Contains(value, "CleanLoad")) _W1 |= W1_CleanLoad;
+  } else if (is("gmerrors")) {
+    flagBit(_W2, W2_GMErrors);
+  } else if (is("gmlevelupgrade")) {
+    static QORFunctionHandle* entry =
+        QORGetFunctionAddress(qor::measure::kStreamLibrary, "QORGMLevelUpgrade", nullptr, -1, 1, 0);
+    if (!entry || !entry->address) {
+      BadLine(keyword, value);
+      return;
+    }
+    const int64_t level = value ? ParseInteger(value) : 0;
+    ZULTkCompatCtx ctx;
+    try {
+      reinterpret_cast<LevelUpgradeFunction>(entry->address)(
+          static_cast<int>(level < INT_MIN ? INT_MIN : level > INT_MAX ? INT_MAX : level));
+    } catch (QORError::ThrowSmartPtr& caught) {
+      Flush(QORXHContextCxx::CatchBlockProlog(&ctx, 0, caught));
+    }
+  } else if (is("gmpoolreport")) {
+    flagBit(_W2, W2_GMPoolReport);
+  } else if (is("gmtype")) {
+    _W1 |= W1_OperationCounting;
+  } else if (is("History")) {
+    flagBit(_W1, W1_History);
+  } else if (is("Home")) {
+    if (!needs()) return;
+    if (_QORFileAccess(value, 0, 0) != 0 && _QORCreateDirectory(value) != 0) {
+      BadLine(keyword, value);
+      return;
+    }
+    _Home = QORUnicodeString(value) + "\\";
+    _W0 |= W0_Home | W0_HomeReports;
+  } else if (is("Hook")) {
+    flagBit(_W2, W2_Hook);
+  } else if (is("Id")) {
+    flagBit(_W2, W2_Id);
+  } else if (is("include")) {
+    if (value) AddNodes(_IncludeNodes, value, _W2);
+  } else if (is("leaks")) {
+    _WithLeaks = Flag(value);
+  } else if (is("log")) {
+    flagBit(_W0, W0_Log);
+  } else if (is("lowlevel")) {
+    if ((value ? ParseInteger(value) : 1) > 0) {
+      _W1 |= W1_LowLevel;
+      _W2 |= W2_NodeFilter;
+    }
+  } else if (is("mipmips")) {
+    if (!needs()) return;
+    _WithMipMips = 1;
+    _MipMips() = QORUnicodeString(value);
+  } else if (is("name")) {
+    if (!needs()) return;
+    _NameFilter = QORUnicodeString(value);
+    _W2 |= W2_NameFilter;
+    _NbMatches = 0;
+  } else if (is("nobox")) {
+    _W2 |= W2_NoBox;
+  } else if (is("Nodes")) {
+    _W2 |= W2_NodeFilter;
+  } else if (is("NoMoreMemory")) {
+    const int64_t cap = value ? ParseInteger(value) : 0;
+    if (cap > 0) _WorkingSetCap = static_cast<uint64_t>(cap);
+  } else if (is("Option")) {
+    if (!value) return;
+    std::string list = value;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find('|', start);
+      if (end == std::string::npos) end = list.size();
+      const std::string word = list.substr(start, end - start);
+      start = end + 1;
+      if (word.empty()) continue;
+      if (!_Options) _Options = new (std::nothrow) QORHashDico(16);
+      if (!_Options) return;
+      _Options->Insert(QORUnicodeString(word), reinterpret_cast<void*>(1));
+      _W2 |= W2_Option;
+    }
+  } else if (is("pcs")) {
+    _W2 |= W2_Pcs;
+    const int64_t n = value ? ParseInteger(value) : 0;
+    // In double: N MiB for any N, where a 32-bit product would wrap.
+    if (n != 0) _Threshold = static_cast<double>(n) * 1048576.0;
+  } else if (is("pcscache")) {
+    flagBit(_W2, W2_PcsCache);
+  } else if (is("playback")) {
+    flagBit(_W2, W2_PlayBack);
+  } else if (is("tag")) {
+    _QORIZULObjectTag = value ? ParseInteger(value) : 0;
+  } else if (is("trace")) {
+    flagBit(_W0, W0_Trace);
+  } else if (is("type")) {
+    if (!needs()) return;
+    _TypeFilter = QORUnicodeString(value);
+    _W2 |= W2_TypeFilter;
+    _NbMatches = 0;
+  } else {
+    BadLine(keyword, value);
+  }
+}
+
+void QORPEVMeasure::EndOfInit() {
+  if (_WithExcludeOs == 1) {
+    const char* os = QORGetEnv("TsdrvOS_Runtime");
+    if (os && _ExcludeOs().SearchSubString(QORUnicodeString(os)) >= 0) return;
+  }
+  if (_W1 & (W1_CacheBrep | W1_CacheLoadBrep)) _W1 |= W1_Cache;
+  if (_W1 & W1_Cache) _W1 |= W1_History;
+  if (_W1 & W1_History) _W1 |= W1_HistoryFollow;
+  if (_W0 & (0x7f80u | 0x7f8000u | 0x7f800000u)) _W0 |= W0_Indicators;
+  if ((_W1 & 0x5800000u) || (_W0 & 0x34000000u)) _W0 |= W0_ObjectStats;
+  if (_W1 & W1_Featype) _W1 |= W1_FeatAtClose;
+  if (_Threshold < 1.0) _Threshold = 52428800.0;
+  ActivatePriv(_Threshold, nullptr);
+}
