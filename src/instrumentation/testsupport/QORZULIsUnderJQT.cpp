@@ -45,9 +45,11 @@ char* Duplicate(const char* text, size_t length, size_t bytes) {
   return p;
 }
 
-// The measurement's option "log": the measurement has no reader of its
-// options yet, so a measurement object never asks for the workspace logs.
-bool MeasureWithLogOption() { return false; }
+// The measurement's option "log".
+bool MeasureWithLogOption() {
+  const QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  return m && (m->_W0 & QORPEVOption::W0_Log);
+}
 
 // Framework name from one value: the directory just above "FunctionTests".
 bool FrameworkFrom(const char* v, char* name) {
