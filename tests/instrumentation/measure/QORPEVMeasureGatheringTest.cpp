@@ -88,7 +88,7 @@ TEST(MeasureGathering, ExclusiveTimeLeavesOutMeasuredChildren) {
   const Record& parent = recs[2];
   EXPECT_EQ(parent.name, "Other/B");
   const double rest = parent.incl - recs[0].incl - recs[1].incl;
-  EXPECT_NEAR(parent.excl, rest > 0 ? rest : 0.0, 1e-9) << r.out;
+  EXPECT_NEAR(parent.excl, rest > 0 ? rest : 0.0, 1e-12) << r.out;
 }
 
 TEST(MeasureGathering, ErrorsAndObjectsCountAtTheirLevel) {

@@ -122,7 +122,7 @@ QOR_HOST_SCENARIO(measure_levels) {
               m->_Levels[0]._LevelCount, m->_Pending.size(), static_cast<unsigned long long>(m->_NbCreated),
               static_cast<unsigned long long>(m->_NbCreatedOutside));
   for (QORPEVreport_Measures* r : m->_Pending)
-    std::printf("record %s/%s depth=%llu errors=%llu created=%llu incl=%.3f excl=%.3f\n", r->_Context._Type.ConvertToChar(),
+    std::printf("record %s/%s depth=%llu errors=%llu created=%llu incl=%.17g excl=%.17g\n", r->_Context._Type.ConvertToChar(),
                 r->_Context._Name.ConvertToChar(), static_cast<unsigned long long>(r->_Context._DepthSum),
                 static_cast<unsigned long long>(r->_Exclusive._Errors),
                 static_cast<unsigned long long>(r->_Exclusive._Created), r->_Inclusive._CPU, r->_Exclusive._CPU);
