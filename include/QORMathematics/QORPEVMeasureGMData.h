@@ -14,7 +14,9 @@ struct QOR_API QORPEVMeasureGMData {
   QORPEVMeasureGMData& operator=(const QORPEVMeasureGMData&) = default;
   ~QORPEVMeasureGMData() { Reset(); }
   void AddMeasure(const QORPEVMeasureGMData& other);
-  void Reset() { *this = QORPEVMeasureGMData(); }
+  void Reset() {
+    leanWorkingSetDelta = created = deleted = lean = locked = otherCreated = otherDeleted = 0;
+  }
 
   uint64_t leanWorkingSetDelta = 0;
   uint64_t created = 0;
