@@ -1,10 +1,9 @@
 // Memory-garbage events and the once-read switches of the memory tools.
 #include "QORMathematics/QORZULManageMemory.h"
 
-#include "QORMathematics/QORPEVMeasure.h"
-
 #include <atomic>
 
+#include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORTolerance.h"
 #include "platform/hostsys/QORGetEnv.h"
 
