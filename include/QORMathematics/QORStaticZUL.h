@@ -12,8 +12,9 @@ class QOR_API QORStaticZUL {
  public:
   // serial = the live count after counting this one.
   QORStaticZUL();
-  // Copies the serial without counting.
-  QORStaticZUL(const QORStaticZUL& o) : _Serial(o._Serial) {}
+  // Copies the serial; the copy is one more live object (its destructor
+  // counts down like any other).
+  QORStaticZUL(const QORStaticZUL& o);
   QORStaticZUL& operator=(const QORStaticZUL&) = default;
   virtual ~QORStaticZUL();
 

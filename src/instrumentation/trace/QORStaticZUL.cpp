@@ -40,6 +40,8 @@ QORStaticZUL::QORStaticZUL() {
   }
 }
 
+QORStaticZUL::QORStaticZUL(const QORStaticZUL& o) : _Serial(o._Serial) { Objects().live.fetch_add(1); }
+
 QORStaticZUL::~QORStaticZUL() {
   _Serial = 0;
   Objects().live.fetch_sub(1);

@@ -114,14 +114,14 @@ TEST(StaticObjects, CountAndSerial) {
     QORStaticZUL a;
     EXPECT_EQ(a.GetSerial(), before + 1);
     QORStaticZUL b(a);
-    EXPECT_EQ(b.GetSerial(), before + 1);
-    EXPECT_EQ(QORStaticZUL::GetLiveCount(), before + 1);
-    auto* c = new QORStaticZUL;
+    EXPECT_EQ(b.GetSerial(), before + 1);  // the serial is copied
     EXPECT_EQ(QORStaticZUL::GetLiveCount(), before + 2);
+    auto* c = new QORStaticZUL;
+    EXPECT_EQ(c->GetSerial(), before + 3);
     delete c;
   }
-  // the copy counts down too: it was never counted up
-  EXPECT_EQ(QORStaticZUL::GetLiveCount(), before - 1);
+  // a copy counts up as it counts down: the count is the live objects again
+  EXPECT_EQ(QORStaticZUL::GetLiveCount(), before);
 }
 
 TEST(StaticObjects, CallStackOfEachConstruction) {
