@@ -18,7 +18,6 @@ namespace {
 template <class V>
 inline void SincosLanes(typename V::D x, typename V::D& cosine, typename V::D& sine) {
   using D = typename V::D;
-  using qor::linalg::SincosValue;
   const D sign = V::Set1(-0.0);
   const D a = V::AndNot(sign, x);
   const D sigma = V::And(sign, x);
