@@ -54,19 +54,25 @@ QOR_AVX inline void StoreBlock(double* base, int64_t i, int64_t k, int64_t n, __
     _mm256_maskstore_pd(base + 4 * i, BlockMask(masks, i, k, n), v);
 }
 
+// The whole blocks of a column on the same alignment both sides, eight at a
+// time, all loads of a step before its stores; returns the blocks moved.
+QOR_AVX inline int64_t MoveWholeBlocks(const double* from, double* to, int64_t n) {
+  int64_t j = 0;
+  for (; j + 8 <= (n >> 2); j += 8) {
+    __m256d v[8];
+    for (int s = 0; s < 8; ++s) v[s] = _mm256_load_pd(from + 4 * (j + s));
+    for (int s = 0; s < 8; ++s) _mm256_store_pd(to + 4 * (j + s), v[s]);
+  }
+  return j;
+}
+
 QOR_AVX void CopyColumnIn(const double* src, double* dst, int64_t n, const QORAvxMaskRow* masks) {
   const int64_t k = int64_t(reinterpret_cast<uintptr_t>(src) & 31) >> 3;
   const double* base = src - k;
   const int64_t blocks = (n + 3) >> 2;             // destination blocks
   const int64_t sourceBlocks = (k + n + 3) >> 2;   // source blocks that hold values
   if (k == 0) {
-    int64_t j = 0;
-    for (; j + 8 <= (n >> 2); j += 8) {
-      __m256d v[8];
-      for (int s = 0; s < 8; ++s) v[s] = _mm256_load_pd(base + 4 * (j + s));
-      for (int s = 0; s < 8; ++s) _mm256_store_pd(dst + 4 * (j + s), v[s]);
-    }
-    for (; j < blocks; ++j) _mm256_store_pd(dst + 4 * j, SourceBlock(base, j, sourceBlocks, k, n, masks));
+    for (int64_t j = MoveWholeBlocks(base, dst, n); j < blocks; ++j) _mm256_store_pd(dst + 4 * j, SourceBlock(base, j, sourceBlocks, k, n, masks));
     return;
   }
   __m256d previous = SourceBlock(base, 0, sourceBlocks, k, n, masks);
@@ -92,13 +98,7 @@ QOR_AVX void CopyColumnBack(double* dst, const double* src, int64_t n, const QOR
   const int64_t sourceBlocks = (n + 3) >> 2;
   const int64_t blocks = (k + n + 3) >> 2;  // destination blocks that receive values
   if (k == 0) {
-    int64_t i = 0;
-    for (; i + 8 <= (n >> 2); i += 8) {
-      __m256d v[8];
-      for (int s = 0; s < 8; ++s) v[s] = _mm256_load_pd(src + 4 * (i + s));
-      for (int s = 0; s < 8; ++s) _mm256_store_pd(base + 4 * (i + s), v[s]);
-    }
-    for (; i < blocks; ++i) StoreBlock(base, i, k, n, _mm256_load_pd(src + 4 * i), masks);
+    for (int64_t i = MoveWholeBlocks(src, base, n); i < blocks; ++i) StoreBlock(base, i, k, n, _mm256_load_pd(src + 4 * i), masks);
     return;
   }
   // Destination block i takes the last k lanes of source block i - 1 and the
