@@ -306,6 +306,32 @@ TEST_F(AvxKernels, EliminationFailuresAndEdgeCases) {
   EXPECT_EQ(QORLinearSolveA02(nullptr, nullptr, 0.0, 0, 1, 0, 1, QORAvxTailMasks, nullptr), -1);
 }
 
+std::vector<std::pair<int, int>> g_calls;  // (rows below the pivot, thread level) per callback
+
+int Record(double*, int count, int ld, int t) {
+  EXPECT_EQ(ld, 164);
+  g_calls.push_back({count, t});
+  return -1;  // not run: the kernel does the step itself
+}
+
+// The pool gets exactly the steps with 80 rows or more, and the thread level
+// falls at the thresholds: t = 3 holds at r = 160, is 2 from r = 159 and 1
+// from r = 112.
+TEST_F(AvxKernels, CallbackStepsAndThreadLevel) {
+  REQUIRE_AVX();
+  PaddedSystem x = Random(161, 1, 5, false);
+  g_calls.clear();
+  ASSERT_EQ(QORLinearSolveA02(x.a.at(0), x.b.at(0), 0.0, 161, 1, 3, 8, QORAvxTailMasks, &Record), -1);
+  ASSERT_EQ(g_calls.size(), size_t(81));
+  for (const auto& [r, t] : g_calls) EXPECT_EQ(t, r >= 160 ? 3 : r >= 113 ? 2 : 1) << "r " << r;
+  EXPECT_EQ(g_calls.front().first, 160);
+  EXPECT_EQ(g_calls.back().first, 80);
+  g_calls.clear();
+  PaddedSystem one = Random(161, 1, 5, false);
+  QORLinearSolveA02(one.a.at(0), one.b.at(0), 0.0, 161, 1, 3, 1, QORAvxTailMasks, &Record);
+  EXPECT_TRUE(g_calls.empty());  // a pool of one thread is never asked
+}
+
 }  // namespace
 
 // Through the entry point with the flag forced, on the pool of this process
