@@ -13,6 +13,7 @@
 #include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
+#include "kernel/memory/QORZULPoolTrace.h"
 #include "kernel/memory/QORZULemoryLoad.h"
 #include "kernel/objects/QORZULItfRegistration.h"
 #include "kernel/parallel/QORZULParallelComputingLoad.h"
@@ -39,6 +40,8 @@ constexpr Step kSteps[] = {
 
     // Kernel.
     {"thread records", &zul::BuildThreadRecords, &zul::DestroyThreadRecords},
+    // Its final dump lists the traced cells never released, after the pools went.
+    {"allocation tracker", &qor::memory::LoadAllocationTracker, &qor::memory::UnloadAllocationTracker},
     {"light session", &qor::kernel::BuildLightSession, nullptr},
     {"memory session release", &NoInit, &KernelSteps::ReleaseMemorySession},
     {"memory session", &KernelSteps::InitMemorySession, nullptr},

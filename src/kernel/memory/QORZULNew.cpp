@@ -7,6 +7,7 @@
 
 #include "QORMathematics/QORZULemory.h"
 #include "kernel/memory/QORZULNewInternal.h"
+#include "kernel/memory/QORZULPoolTrace.h"
 #include "kernel/memory/QORZULPageTrailer.h"
 #include "kernel/memory/QORZULSmallBlock.h"
 #include "kernel/memory/QORZULemoryLinks.h"
@@ -224,8 +225,9 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
   if (v == 0) base.fetch_add(256, std::memory_order_relaxed);
 }
 
-void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
-  if (!cls) RaiseNullPointer(kSrcZULNew, 0);
+namespace {
+
+inline void* NewCell(QORZULNewMetaBloc* cls, size_t bytes) {
   if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0 && bytes == cls->_RequestBytes) {
     CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
     QORZULPoolRecord& rec = cls->_Records[slot];
@@ -269,6 +271,16 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
   return cell;
 }
 
+}  // namespace
+
+void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
+  if (!cls) RaiseNullPointer(kSrcZULNew, 0);
+  void* cell = NewCell(cls, bytes);
+  if (SessionFlag(kFlagPoolTrace)) [[unlikely]]
+    TracePoolNew(cls->_Name, cell);
+  return cell;
+}
+
 void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
                 const char* secondName, QORPEVMEM* pool) {
   (void)secondName;
@@ -280,6 +292,8 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 
 void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
   if (!cls || !cell) return;
+  if (SessionFlag(kFlagPoolTrace)) [[unlikely]]
+    TracePoolDel(cls->_Name, cell);
   if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0) {
     CountFast(*cls, cls->_KilledBase, cls->_KilledSlots, slot);
     *static_cast<uint32_t*>(cell) = kFreedMarker;

@@ -1,5 +1,6 @@
 // Cells of the page and block strategies.
 #include "kernel/memory/QORZULSmallBlock.h"
+#include "kernel/memory/QORZULThreadLocalInternal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -163,6 +164,8 @@ void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
 }
 
 void EndOfParallelRun() {
+  // Thread-local blocks first: a block they give back may be another slot's cell.
+  EndOfParallelRunThreadLocal();
   const uint32_t n = std::min<uint32_t>(ThreadMax(), 64);
   for (uint32_t owner = 0; owner < n; ++owner) {
     QORZULPoolRecord* rec = g_pending[owner].exchange(nullptr, std::memory_order_acquire);

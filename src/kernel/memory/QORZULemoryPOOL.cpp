@@ -404,7 +404,7 @@ QORZULemoryPOOL::~QORZULemoryPOOL() {
   };
   if (block) {
     for (QORZULNewMetaBloc* k = GetFirstClass(); k; k = k->_Previous)
-      if (k != classes) releaseOwnBlocks(*k);
+      if (k != classes && k->_Kind != QORZULNewMetaBloc::Kind_ThreadLocal) releaseOwnBlocks(*k);
   } else if (_SyncBlocks) {
     for (uint32_t i = 0; i < _AllocatorSlots; ++i) ReleaseSyncBlocks(_SyncBlocks[i]);
   }
