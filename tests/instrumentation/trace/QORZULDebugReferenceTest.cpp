@@ -206,3 +206,24 @@ TEST(DummyObjects, HolesAreFilledFirst) {
   EXPECT_EQ(calls, 11);
   SetZULDummyObjectCallBack(nullptr, nullptr);
 }
+
+// Reference counting in its trace modes (gate open): mode 1 records every
+// holder beside the real count; mode 2 lets only the first holder's
+// reference reach the object and the last release leave it.
+TEST(DebugReferences, ReferenceCountingTraceModes) {
+  struct Case {
+    const char* mode;
+    const char* expect;
+  } cases[] = {
+      {"0", "addA count=2 a=0 b=0\naddB count=3 a=0 b=0\nrelA count=2 a=0 b=0\nrelB count=1 a=0 b=0\n"},
+      {"1", "addA count=2 a=1 b=0\naddB count=3 a=1 b=1\nrelA count=2 a=0 b=1\nrelB count=1 a=0 b=0\n"},
+      {"2", "addA count=2 a=1 b=0\naddB count=2 a=1 b=1\nrelA count=2 a=0 b=1\nrelB count=1 a=0 b=0\n"},
+  };
+  for (const Case& c : cases) {
+    qortest::HostOptions o;
+    o.env = Gate({{"ZULDebugRefForQORAddRef", c.mode}});
+    auto r = qortest::RunHost("traced_references", {}, o);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.mode << ": " << r.out;
+  }
+}

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORBaseUnknown.h"
 #include "QORMathematics/QORMathDebugScale.h"
 #include "QORMathematics/QORStaticZUL.h"
 #include "QORMathematics/QORWeekVersioning.h"
+#include "QORMathematics/QORZULUseCounted.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
 #include "instrumentation/debug/QORZULLevel1Operator.h"
 
@@ -100,5 +102,34 @@ QOR_HOST_SCENARIO(debug_scale) {
     std::fflush(stdout);
   }
   std::cout << std::flush;
+  return 0;
+}
+
+// Reference counting traced through the debug references: two holders add
+// and release a reference each; prints the object's own count and whether
+// the couples are known after each step.
+QOR_HOST_SCENARIO(traced_references) {
+  struct Object : QORBaseUnknown {};
+  auto* o = new Object;
+  int holderA = 0, holderB = 0;
+  auto count = [o] {
+    uint32_t n = o->AddRef();
+    o->Release();
+    return n - 1;
+  };
+  auto step = [&](const char* what) {
+    std::printf("%s count=%u a=%d b=%d\n", what, count(), FindZULDebugReference(o, &holderA) != nullptr,
+                FindZULDebugReference(o, &holderB) != nullptr);
+  };
+  QORAddRef(o, &holderA);
+  step("addA");
+  QORAddRef(o, &holderB);
+  step("addB");
+  QORRelease(o, &holderA);
+  step("relA");
+  QORRelease(o, &holderB);
+  step("relB");
+  o->Release();
+  std::fflush(stdout);
   return 0;
 }
