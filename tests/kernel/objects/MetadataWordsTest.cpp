@@ -8,7 +8,7 @@
 namespace {
 
 TEST(MetadataWords, ItemsOfOneDescriptionShareOneWordAndTheDictionaryGoesWithTheLast) {
-  ASSERT_EQ(QORechWord::DictionarySize(), 0);
+  const int words = QORechWord::DictionarySize();
   {
     QORechMeta a(QORUnicodeString("Length"), 2, 3);
     QORechMeta b(QORUnicodeString("Length"), 2, 3);
@@ -16,13 +16,13 @@ TEST(MetadataWords, ItemsOfOneDescriptionShareOneWordAndTheDictionaryGoesWithThe
     EXPECT_EQ(a.GetWord(), b.GetWord());
     EXPECT_EQ(a.GetWord()->GetUseCount(), 2);
     EXPECT_TRUE(a.GetWord()->IsInDictionary());
-    EXPECT_EQ(QORechWord::DictionarySize(), 1);
+    EXPECT_EQ(QORechWord::DictionarySize(), words + 1);
     // The same name with an identifier is another word.
     QORechMeta withId(a, 3, 5);
     EXPECT_NE(withId.GetWord(), a.GetWord());
     EXPECT_NE(withId.ComputeHashKey(), a.ComputeHashKey());
     EXPECT_EQ(withId.GetIdentifier(), 5);
-    EXPECT_EQ(QORechWord::DictionarySize(), 2);
+    EXPECT_EQ(QORechWord::DictionarySize(), words + 2);
     QORechMeta copy(a);
     EXPECT_EQ(copy.GetWord(), a.GetWord());
     EXPECT_EQ(a.GetWord()->GetUseCount(), 3);
@@ -30,7 +30,16 @@ TEST(MetadataWords, ItemsOfOneDescriptionShareOneWordAndTheDictionaryGoesWithThe
     EXPECT_EQ(a.GetWord()->GetUseCount(), 2);
     EXPECT_EQ(withId.GetWord()->GetUseCount(), 2);
   }
+  EXPECT_EQ(QORechWord::DictionarySize(), words);
+}
+
+TEST(MetadataWords, TheDictionaryGoesWithItsLastWord) {
+  if (QORechWord::DictionarySize() != 0) GTEST_SKIP() << "words of other parts are alive";
+  { QORechMeta only(QORUnicodeString("Only"), 7, 1); }
   EXPECT_EQ(QORechWord::DictionarySize(), 0);
+  // Made again with the next word.
+  QORechMeta again(QORUnicodeString("Again"), 7, 1);
+  EXPECT_EQ(QORechWord::DictionarySize(), 1);
 }
 
 TEST(MetadataWords, ComparisonsAndEmptyItems) {
