@@ -129,3 +129,17 @@ QOR_HOST_SCENARIO(measure_levels) {
   for (int i = 1; i <= m->_ErrorLines.Size(); ++i) std::printf("line %s", m->_ErrorLines[i].ConvertToChar());
   return 0;
 }
+
+// Events left for the end of process: args "open" leaves a level open,
+// "factory" starts a first factory, "nomore" ends it.
+QOR_HOST_SCENARIO(measure_end) {
+  static QORPEVMeasureNode open("Open", "Other", nullptr);
+  for (const std::string& a : args) {
+    if (a == "open") QORPEVMeasure::StartPush(open);
+    if (a == "factory") QORPEVMeasure::Direct(QORPEVMeasureNode::StartFactoryG8());
+    if (a == "nomore") QORPEVMeasure::Direct(QORPEVMeasureNode::NoMoreFactoryG8());
+  }
+  std::printf("main ends object=%d\n", QORPEVMeasure::GetSingleton(false) ? 1 : 0);
+  std::fflush(stdout);
+  return 0;
+}
