@@ -71,6 +71,9 @@ uint32_t QORPEVMeasureGlobal::_CurrentErrorId = 0;
 namespace {
 
 std::atomic<QORPEVMeasure*> g_object{nullptr};
+// Set once the decision and the making are over: from then on a plain
+// request is one pointer read.
+std::atomic<bool> g_settled{false};
 thread_local bool t_making = false;
 
 // The harness options line.
@@ -271,10 +274,14 @@ const char* QORPEVMeasure::QORPEVMeasure_JQT() {
 }
 
 QORPEVMeasure* QORPEVMeasure::GetSingleton(bool forceInit) {
+  if (!forceInit && g_settled.load(std::memory_order_acquire)) return g_object.load(std::memory_order_acquire);
   static std::once_flag decided;
   std::call_once(decided, Decide);
   if (t_making) return g_object.load(std::memory_order_acquire);
-  if (!QORZUL_LightSession::Get()._MeasureState) return nullptr;
+  if (!QORZUL_LightSession::Get()._MeasureState) {
+    g_settled.store(true, std::memory_order_release);
+    return nullptr;
+  }
   static std::once_flag made;
   bool first = false;
   std::call_once(made, [&first] {
@@ -284,6 +291,7 @@ QORPEVMeasure* QORPEVMeasure::GetSingleton(bool forceInit) {
     delete g_object.exchange(m);
     if (m) m->MakeSureInitDone();
     t_making = false;
+    g_settled.store(true, std::memory_order_release);
   });
   QORPEVMeasure* m = g_object.load(std::memory_order_acquire);
   if (m && forceInit && !first) {
