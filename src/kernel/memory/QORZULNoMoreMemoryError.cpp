@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORGeoAbendInfo.h"
 #include "QORMathematics/QORMathInNoMoreMemory.h"
+#include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "kernel/memory/QORZULemoryLinks.h"
@@ -71,11 +73,11 @@ void LogFirstFailure(uint64_t bytes) {
   const char* name = QORPEVMEM::GetAvailableLog(QORZULEventGarbage_EndOfProcess);
   if (!name) return;
   qorcxio();
-  FILE* f = std::fopen(name, "a");
+  std::ofstream f(name, std::ios::app);
   if (!f) return;
-  std::fprintf(f, "<** QORZULNoMoreMemory of %p bytes.\n", reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)));
-  std::fflush(f);
-  std::fclose(f);
+  f << "<** QORZULNoMoreMemory of " << reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)) << " bytes." << std::endl;
+  QORMathJQT::DumpMemory(f, 11);
+  f.flush();
 }
 
 }  // namespace

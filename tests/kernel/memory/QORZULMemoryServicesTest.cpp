@@ -199,3 +199,29 @@ TEST(MemoryManager, ImpossibleSizeRaisesOutOfMemory) {
 }
 
 }  // namespace
+
+#include <sstream>
+
+#include "QORMathematics/QORZULDebugMemory.h"
+
+namespace {
+
+TEST(DebugMemoryOutput, SwitchFollowsTheCallbackAndTheStream) {
+  auto cb = [](int16_t, size_t, const char*) {};
+  QORZULDebugMemoryUI(cb);
+  EXPECT_EQ(QORZULIsDebuggingMemory, 1);
+  std::ostringstream out;
+  QORZULDebugMemoryOutput = &out;
+  QORZULDebugMemoryUI(nullptr);
+  EXPECT_EQ(QORZULIsDebuggingMemory, 1);  // the stream keeps it on
+  QORZULDebugMemoryGlobalDump("phase 1");
+  EXPECT_NE(out.str().find("phase 1\n"), std::string::npos);
+  QORZULDebugMemoryOutput = nullptr;
+  QORZULDebugMemoryUI(nullptr);
+  EXPECT_EQ(QORZULIsDebuggingMemory, 0);
+  QORZULDebugMemoryGlobalDump("nowhere");  // no stream: nothing
+  std::ostringstream log;
+  EXPECT_EQ(&QORZULDebugMemoryLOG(log), &log);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "QORMathematics/QORZULDebugMemory.h"
+
+#include <ostream>
+
+#include "QORMathematics/QORMathJQT.h"
+
+std::ostream* QORZULDebugMemoryOutput = nullptr;
+unsigned char QORZULIsDebuggingMemory = 0;
+
+namespace {
+QORZULDebugMemoryCallback g_callback = nullptr;
+}
+
+void QORZULDebugMemoryMalloc(size_t, const char*) {}
+void QORZULDebugMemoryFree(size_t, const char*) {}
+
+void QORZULDebugMemoryGlobalDump(const char* text) {
+  std::ostream* out = QORZULDebugMemoryOutput;
+  if (!out) return;
+  QORMathJQT::DumpMemory(*out, 3);
+  *out << (text ? text : "") << std::endl;
+}
+
+std::ostream& QORZULDebugMemoryLOG(std::ostream& stream) { return QORMathJQT::DumpMemory(stream, 3); }
+
+void QORZULDebugMemoryUI(QORZULDebugMemoryCallback callback) {
+  g_callback = callback;
+  if (callback)
+    QORZULIsDebuggingMemory = 1;
+  else if (!QORZULDebugMemoryOutput)
+    QORZULIsDebuggingMemory = 0;
+}
+
+QORZULDebugMemoryCallback QORZULDebugMemoryGetUI() { return g_callback; }
