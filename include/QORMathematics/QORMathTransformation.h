@@ -7,6 +7,9 @@
 #include "QORMathematics/QORMathAxis.h"
 #include "QORMathematics/QORMathPoint.h"
 
+class QORMathLine;
+class QORMathPlane;
+
 class QOR_API QORMathTransformation {
  public:
   // The identity.
@@ -20,6 +23,14 @@ class QOR_API QORMathTransformation {
   QORMathTransformation(const QORMathPoint& c, double k);
   // Mirror about the plane through p normal to n (a null n: the identity).
   QORMathTransformation(const QORMathPoint& p, const QORMathVector& n);
+  // Mirror about P.
+  explicit QORMathTransformation(const QORMathPlane& P);
+  // Orthogonal affinity of ratio k towards P.
+  QORMathTransformation(const QORMathPlane& P, double k);
+  // Rotation about L, the angle in radians.
+  QORMathTransformation(const double& angle, const QORMathLine& L);
+  // The same with the angle in degrees.
+  QORMathTransformation(const QORMathLine& L, const double& angle);
   // Scaling by ratios[0..2] along the directions of A about its origin.
   QORMathTransformation(const QORMathAxis& A, const double ratios[3]);
   // Carries A1 onto A2; raises QORMathInputError 0x20003 when impossible.
@@ -49,6 +60,12 @@ class QOR_API QORMathTransformation {
 
   HRESULT ApplyToAxis(const QORMathAxis& in, QORMathAxis& out) const;
   HRESULT ApplyTo(const QORMathAxis& in, QORMathAxis& out) const { return ApplyToAxis(in, out); }
+  // The image line's scale is the length of the image of the unit direction;
+  // E_FAIL when that image is too short.
+  HRESULT ApplyToLine(const QORMathLine& in, QORMathLine& out) const;
+  HRESULT ApplyTo(const QORMathLine& in, QORMathLine& out) const { return ApplyToLine(in, out); }
+  HRESULT ApplyToPlane(const QORMathPlane& in, QORMathPlane& out) const;
+  HRESULT ApplyTo(const QORMathPlane& in, QORMathPlane& out) const { return ApplyToPlane(in, out); }
 
   // E_FAIL when M is singular, out unchanged.
   HRESULT ComputeInverse(QORMathTransformation& out) const;
@@ -74,6 +91,10 @@ QOR_API QORMathVector operator*(const QORMathTransformation& T, const QORMathVec
 QOR_API QORMathTransformation operator*(const QORMathTransformation& T1, const QORMathTransformation& T2);
 // Raises QORMathInputError 0x20003 when the image directions make no frame.
 QOR_API QORMathAxis operator*(const QORMathTransformation& T, const QORMathAxis& A);
+// Raises QORMathInputError 0x20004 when the image direction is null.
+QOR_API QORMathLine operator*(const QORMathTransformation& T, const QORMathLine& L);
+// Raises QORMathInputError 0x20003 when the image directions make no plane.
+QOR_API QORMathPlane operator*(const QORMathTransformation& T, const QORMathPlane& P);
 
 // x -> a.x + b.
 class QOR_API QORMathTransformation1D {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "QORMathematics/QORMathLine.h"
+#include "QORMathematics/QORMathPlane.h"
 #include "QORMathematics/QORMathTools.h"
 #include "QORMathematics/QORTolerance.h"
 #include "primitives/QORPrimitivesDeps.h"
@@ -33,6 +35,13 @@ HRESULT FrameColumns(const QORMathAxis& A, QORMath3x3Matrix& R) {
   return S_OK;
 }
 
+// The unit normal of P by the direction rule.
+QORMathVector PlaneNormal(const QORMathPlane& P) {
+  QORMathVector n;
+  P.GetNormal(n);
+  return QORMathDirection(n);
+}
+
 }  // namespace
 
 QORMathTransformation::QORMathTransformation(const QORMathPoint& c, double k)
@@ -44,6 +53,32 @@ QORMathTransformation::QORMathTransformation(const QORMathPoint& p, const QORMat
   _Matrix = QORMath3x3Matrix() - 2.0 * (u % u);
   _Vector = (2.0 * (Position(p) * u)) * u;
 }
+
+QORMathTransformation::QORMathTransformation(const QORMathPlane& P) {
+  const QORMathVector n = PlaneNormal(P);
+  _Matrix = QORMath3x3Matrix() - 2.0 * (n % n);
+  _Vector = (2.0 * (Position(P.GetOrigin()) * n)) * n;
+}
+
+QORMathTransformation::QORMathTransformation(const QORMathPlane& P, double k) {
+  const QORMathVector n = PlaneNormal(P);
+  _Matrix = QORMath3x3Matrix() + (k - 1.0) * (n % n);
+  _Vector = ((1.0 - k) * (Position(P.GetOrigin()) * n)) * n;
+}
+
+QORMathTransformation::QORMathTransformation(const double& angle, const QORMathLine& L) {
+  QORMathVector d;
+  L.GetDirection(d);
+  const double dx = d.GetX(), dy = d.GetY(), dz = d.GetZ();
+  const QORMath3x3Matrix K(0.0, -dz, dy, dz, 0.0, -dx, -dy, dx, 0.0);
+  const QORMath3x3Matrix Pd = d % d;
+  const QORMath3x3Matrix I;
+  _Matrix = (Pd + std::cos(angle) * (I - Pd)) + std::sin(angle) * K;
+  _Vector = (I - _Matrix) * Position(L.GetOrigin());
+}
+
+QORMathTransformation::QORMathTransformation(const QORMathLine& L, const double& angle)
+    : QORMathTransformation(angle * 0.017453292519943295, L) {}
 
 QORMathTransformation::QORMathTransformation(const QORMathAxis& A, const double ratios[3]) {
   if (!ratios) qor::prim::RaiseNull(kTransfoSource, __LINE__);
@@ -106,6 +141,18 @@ HRESULT QORMathTransformation::ApplyToAxis(const QORMathAxis& in, QORMathAxis& o
   QORMathVector d1, d2, d3;
   in.GetDirections(d1, d2, d3);
   return out.Set(*this * in.GetOrigin(), _Matrix * d1, _Matrix * d2, _Matrix * d3);
+}
+
+HRESULT QORMathTransformation::ApplyToLine(const QORMathLine& in, QORMathLine& out) const {
+  QORMathVector d;
+  in.GetDirection(d);
+  return out.Set(*this * in.GetOrigin(), _Matrix * d);
+}
+
+HRESULT QORMathTransformation::ApplyToPlane(const QORMathPlane& in, QORMathPlane& out) const {
+  QORMathVector f, s;
+  in.GetDirections(f, s);
+  return out.Set(*this * in.GetOrigin(), _Matrix * f, _Matrix * s);
 }
 
 HRESULT QORMathTransformation::ComputeInverse(QORMathTransformation& out) const {
@@ -178,6 +225,18 @@ QORMathAxis operator*(const QORMathTransformation& T, const QORMathAxis& A) {
     return image;
   }
   return QORMathAxis(o, M * d1, M * d2, M * d3);
+}
+
+QORMathLine operator*(const QORMathTransformation& T, const QORMathLine& L) {
+  QORMathLine image;
+  if (T.ApplyToLine(L, image) != S_OK) qor::prim::RaiseMathInput(0x20004, kTransfoSource, 1223);
+  return image;
+}
+
+QORMathPlane operator*(const QORMathTransformation& T, const QORMathPlane& P) {
+  QORMathPlane image;
+  if (T.ApplyToPlane(P, image) != S_OK) qor::prim::RaiseMathInput(0x20003, kTransfoSource, 1241);
+  return image;
 }
 
 // ---- 1D

@@ -18,6 +18,14 @@ inline double SquareEpsilonRel() {
   static const double v = QORGetDefaultTolerance().SquareEpsilonForRelativeTest();
   return v;
 }
+inline double SquareEpsgRel() {
+  static const double v = QORGetDefaultTolerance().SquareEpsgForRelativeTest();
+  return v;
+}
+inline double SqrtEpsilonRel() {
+  static const double v = QORGetDefaultTolerance().SqrtEpsilonForRelativeTest();
+  return v;
+}
 inline double LargeEpsgRel() {
   static const double v = QORGetDefaultTolerance().LargeEpsgForRelativeTest();
   return v;
