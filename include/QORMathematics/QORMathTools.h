@@ -8,8 +8,14 @@
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORMathAxis.h"
 
+class QORMathTransformation;
+
 class QOR_API QORMathTools {
  public:
+  // M[r][c] = d1_r . d2_c with the directions as stored, translation
+  // o2 - M.o1.
+  static void ComputeTransfoWithoutOrthoNormalization(const QORMathAxis& axis1, const QORMathAxis& axis2,
+                                                      QORMathTransformation& T);
   // Valid seeds are 1 to 2^31 - 2; each call advances the seed.
   static void Rand(int32_t& seed, int32_t* value);
   // seed / (2^31 - 1), in (0, 1).

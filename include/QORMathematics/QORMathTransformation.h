@@ -35,6 +35,9 @@ class QOR_API QORMathTransformation {
   QORMathTransformation(const QORMathAxis& A, const double ratios[3]);
   // Carries A1 onto A2; raises QORMathInputError 0x20003 when impossible.
   QORMathTransformation(const QORMathAxis& A1, const QORMathAxis& A2);
+  // The interpolation Set(s, T1, T2); raises QORMathInputError 0x20002 when
+  // the two cannot be interpolated.
+  QORMathTransformation(double s, const QORMathTransformation& T1, const QORMathTransformation& T2);
   // 12 (three columns, then t) or 16 (column-major 4x4) coefficients; another
   // count raises QORMathInputError 0x20006.
   QORMathTransformation(const double* coefficients, int count);
@@ -77,6 +80,30 @@ class QOR_API QORMathTransformation {
   HRESULT Set(const QORMathAxis& A1, const QORMathAxis& A2);
   HRESULT SetFromOIJKToAxis(const QORMathAxis& A);
   HRESULT SetFromAxisToOIJK(const QORMathAxis& A);
+
+  // What the transformation is. Only the linear part's tag decides between
+  // isometries and similitudes.
+  bool IsIdentity() const;
+  bool IsIsometry() const { return _Matrix.IsIsometry(); }
+  bool IsSimilitude() const { return _Matrix.GetTag() != 0; }
+  // The signed ratio; unchanged when false.
+  bool IsSimilitude(double& ratio) const;
+  // A central scaling (a pure translation is not one).
+  bool IsScaling(QORMathPoint& centre, double& ratio) const;
+  // A mirror about a plane: only the linear part is tested.
+  bool IsReflection(QORMathPlane& plane) const;
+  // A rotation (the translation along the axis is ignored); the angle in
+  // radians; tolerance 0 means the default.
+  bool IsRotation(double& angle, QORMathLine& axis, double tolerance) const;
+  // The same with the default tolerance, the angle in degrees.
+  bool IsRotation(QORMathLine& axis, double& angle) const;
+
+  // Between two isometries of the same orientation: s = 0 gives T1, s = 1 T2.
+  HRESULT Set(double s, const QORMathTransformation& T1, const QORMathTransformation& T2);
+  // The linear part Rz(a1).Rx(a2).Ry(a3); the translation is kept.
+  HRESULT ComputeMatrixFromEulerAngles(double a1, double a2, double a3);
+  // E_FAIL unless the linear part is an isometry.
+  HRESULT GetEulerAngles(double& a1, double& a2, double& a3) const;
 
  private:
   QORMath3x3Matrix _Matrix;

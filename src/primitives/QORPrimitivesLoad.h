@@ -12,6 +12,19 @@ void LoadStep();
 // "QORPolyDeg3_SolverTol" is set (non-zero) with the gate open.
 bool SolverDiscriminantMode();
 
+// The yaw-pitch-roll pitch clamp: on unless "QORMathToYPR_Fix_OFF" is set
+// (non-zero) with the gate open.
+bool PitchClamp();
+
+// The Euler-angle homogenisation: "QORMathTransfo_EulerAnglesHomogenenization"
+// non-zero with the gate open (one flag serves the transformation and the
+// Euler tools).
+bool EulerHomogenization();
+
+// The circle intersections' nearer-end rule for out-of-range parameters:
+// "MathCircleNewIntersectCircleExtremities" non-zero with the gate open.
+bool NewCircleExtremities();
+
 }  // namespace qor::prim
 
 #endif
