@@ -193,13 +193,9 @@ void QORPEVMeasureContext::Set(const char* operation, const char* domain, QORPEV
   if (name) {
     static void* completion = qor::measure::SpecQueryEntry("QORPEVMeasureContextAutoCompletion", -1);
     if (completion) {
-      ZULTkCompatCtx ctx;
-      try {
-        done = reinterpret_cast<ContextCompletion>(completion)(name, _Type, _Name) == 1;
-      } catch (QORError::ThrowSmartPtr& caught) {
-        Flush(QORXHContextCxx::CatchBlockProlog(&ctx, 0, caught));
-        done = true;
-      }
+      done = true;  // also when it raises
+      qor::measure::Protected(
+          [&] { done = reinterpret_cast<ContextCompletion>(completion)(name, _Type, _Name) == 1; });
     }
   }
   if (!done) {

@@ -27,16 +27,7 @@ std::atomic<uint64_t> g_startSequence{0};
 std::atomic<int32_t> g_errorCount{0};
 int32_t g_lastPlayBack = 0;
 
-// Runs a call into another library; an error it raises is discarded.
-template <class F>
-void Protected(F&& call) {
-  ZULTkCompatCtx ctx;
-  try {
-    call();
-  } catch (QORError::ThrowSmartPtr& caught) {
-    Flush(QORXHContextCxx::CatchBlockProlog(&ctx, 0, caught));
-  }
-}
+using qor::measure::Protected;
 
 typedef void (*IntEntry)(int);
 typedef void (*NameEntry)(QORZULItfName*);

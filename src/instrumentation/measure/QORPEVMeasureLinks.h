@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "QORMathematics/QORError.h"
+
 namespace qor::measure {
 
 // File names lib<name>.so beside the library.
@@ -15,6 +17,17 @@ constexpr const char* kPurgeExit = "QORPEVMeasurePurgeExit.QORMathGeoObjects";
 
 // Address of an entry point of the specification-query library, or null.
 void* SpecQueryEntry(const char* entry, int mode);
+
+// Runs a call into another library; an error it raises is discarded.
+template <class F>
+void Protected(F&& call) {
+  ZULTkCompatCtx ctx;
+  try {
+    call();
+  } catch (QORError::ThrowSmartPtr& caught) {
+    Flush(QORXHContextCxx::CatchBlockProlog(&ctx, 0, caught));
+  }
+}
 
 // Numeric value of an options text: leading blanks, a sign and decimal
 // digits, as atoi reads them, but saturating instead of overflowing.

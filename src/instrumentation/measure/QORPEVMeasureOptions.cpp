@@ -34,26 +34,19 @@ using namespace QORPEVOption;
 // --- process-wide statics ---
 
 // Never destroyed: the end of process and late destructors still read them.
-QORUnicodeString& QORPEVMeasureGlobal::_QORPEVMeasureOptions() {
-  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
-  static QORUnicodeString* p = new (s) QORUnicodeString();
-  return *p;
+namespace {
+template <int N>
+QORUnicodeString& KeptText() {
+  alignas(QORUnicodeString) static unsigned char storage[sizeof(QORUnicodeString)];
+  static QORUnicodeString* text = new (storage) QORUnicodeString();
+  return *text;
 }
-QORUnicodeString& QORPEVMeasureGlobal::_QORPEVMeasureVariable() {
-  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
-  static QORUnicodeString* p = new (s) QORUnicodeString();
-  return *p;
-}
-QORUnicodeString& QORPEVMeasureGlobal::_ExcludeOs() {
-  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
-  static QORUnicodeString* p = new (s) QORUnicodeString();
-  return *p;
-}
-QORUnicodeString& QORPEVMeasureGlobal::_MipMips() {
-  alignas(QORUnicodeString) static unsigned char s[sizeof(QORUnicodeString)];
-  static QORUnicodeString* p = new (s) QORUnicodeString();
-  return *p;
-}
+}  // namespace
+
+QORUnicodeString& QORPEVMeasureGlobal::_QORPEVMeasureOptions() { return KeptText<0>(); }
+QORUnicodeString& QORPEVMeasureGlobal::_QORPEVMeasureVariable() { return KeptText<1>(); }
+QORUnicodeString& QORPEVMeasureGlobal::_ExcludeOs() { return KeptText<2>(); }
+QORUnicodeString& QORPEVMeasureGlobal::_MipMips() { return KeptText<3>(); }
 
 int16_t QORPEVMeasureGlobal::_WithQORPEVMeasureVariable = 0;
 unsigned char QORPEVMeasureGlobal::_WithQORPEVMeasureOptions = 0;
@@ -549,13 +542,8 @@ void QORPEVMeasure::DecodeItem(const char* keyword, const char* value) {
       return;
     }
     const int64_t level = value ? ParseInteger(value) : 0;
-    ZULTkCompatCtx ctx;
-    try {
-      reinterpret_cast<LevelUpgradeFunction>(entry->address)(
-          static_cast<int>(level < INT_MIN ? INT_MIN : level > INT_MAX ? INT_MAX : level));
-    } catch (QORError::ThrowSmartPtr& caught) {
-      Flush(QORXHContextCxx::CatchBlockProlog(&ctx, 0, caught));
-    }
+    const int clamped = static_cast<int>(level < INT_MIN ? INT_MIN : level > INT_MAX ? INT_MAX : level);
+    qor::measure::Protected([&] { reinterpret_cast<LevelUpgradeFunction>(entry->address)(clamped); });
   } else if (is("gmpoolreport")) {
     flagBit(_W2, W2_GMPoolReport);
   } else if (is("gmtype")) {

@@ -47,6 +47,11 @@ TEST(MeasureActivation, DecisionAndOptionsTable) {
        {{"QORPEVMeasure", "include=Boot.GeoFactory+Update+Boot.Part,exclude=Update.Feat"}},
        {"include Boot:[GeoFactory][Part]", "include Update:1", "exclude Update:[Feat]", "w2=0x40200"},
        {}},
+      {"node filter",
+       {{"QORPEVMeasure", "include=Boot.GeoFactory+Update,exclude=Update.Feat"}},
+       {"enable Boot.GeoFactory=1 Boot.Part=0 Update.Feat=0 Update.Part=1 Other.X=1"},
+       {}},
+      {"no node filter", {{"QORPEVMeasure", "trace=0"}}, {"Boot.Part=1 Update.Feat=1"}, {}},
       {"filters", {{"QORPEVMeasure", "name=N,type=T,Option=alpha|beta||"}}, {"extract=T", "option beta"}, {}},
       {"flags", {{"QORPEVMeasure", "cache=0,cachebrep,leaks,History=1,featype"}},
        // cachebrep -> cache -> History -> follow-up; featype -> featatclose.

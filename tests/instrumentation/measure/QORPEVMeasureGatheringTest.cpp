@@ -41,6 +41,14 @@ TEST(MeasureGathering, PairsAndDepths) {
   }
 }
 
+TEST(MeasureGathering, NoGatheringSwitch) {
+  qortest::HostOptions o;
+  o.env = {{"QORPEVMeasure", "trace"}, {"QORPEVMeasure_NoGathering", "0"}};
+  auto r = qortest::RunHost("measure_levels", {"S", "D"}, o);
+  EXPECT_TRUE(Has(r.out, "depth=0 events=0")) << r.out;
+  EXPECT_FALSE(Has(r.out, "TraceStackLevel")) << r.out;
+}
+
 TEST(MeasureGathering, IndicatorSelection) {
   // The outermost level stays open so that its records are still pending.
   auto r = Levels("depth=Type,domain=Feat", {"S", "F", "E", "S", "E"});

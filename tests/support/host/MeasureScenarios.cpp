@@ -63,6 +63,12 @@ QOR_HOST_SCENARIO(measure_options) {
   int matches = -1;
   if (QORPEVMeasure::WithExtract(filter, matches)) std::printf("extract=%s\n", filter.ConvertToChar());
   if (QORPEVMeasure::AskIfOption("beta")) std::printf("option beta\n");
+  const char* pairs[][2] = {{"Boot", QORPEVMeasureDomain_GeoFactory}, {"Boot", QORPEVMeasureDomain_Part},
+                            {"Update", QORPEVMeasureDomain_Feat}, {"Update", QORPEVMeasureDomain_Part},
+                            {"Other", "X"}};
+  std::printf("enable");
+  for (const auto& p : pairs) std::printf(" %s.%s=%d", p[0], p[1], QORPEVMeasureNode(p[0], p[1], nullptr).IsEnable());
+  std::printf("\n");
   return 0;
 }
 
