@@ -37,13 +37,23 @@ std::mutex g_traceMutex;
 // Reading the filter may itself take pooled cells: those are not traced.
 thread_local bool t_inTrace = false;
 
+void Choose(const char* name, bool& selected, bool& tracked);
+
 class TraceScope {
  public:
   TraceScope() : entered_(!t_inTrace) { t_inTrace = true; }
   ~TraceScope() {
     if (entered_) t_inTrace = false;
   }
-  bool Entered() const { return entered_; }
+  // The tracker, locked, with the class's choice; null when nothing is done.
+  QORZULNewClassArrayFullTracker* Enter(std::unique_lock<std::mutex>& lock, const char* name, bool& selected,
+                                        bool& tracked) {
+    if (!entered_) return nullptr;
+    lock.lock();
+    if (!g_tracker) return nullptr;
+    Choose(name, selected, tracked);
+    return g_tracker;
+  }
 
  private:
   bool entered_;
@@ -106,12 +116,10 @@ namespace qor::memory {
 
 void TracePoolNew(const char* name, const void* cell) {
   TraceScope scope;
-  if (!scope.Entered()) return;
-  std::lock_guard<std::mutex> lock(g_traceMutex);
-  QORZULNewClassArrayFullTracker* t = g_tracker;
-  if (!t) return;
+  std::unique_lock<std::mutex> lock(g_traceMutex, std::defer_lock);
   bool selected, tracked;
-  Choose(name, selected, tracked);
+  QORZULNewClassArrayFullTracker* t = scope.Enter(lock, name, selected, tracked);
+  if (!t) return;
   const uint32_t tag = qorcxcurtag();
   // A tag recorded one ahead of a tag that never came is replaced by the
   // current one.
@@ -168,12 +176,10 @@ void TracePoolNew(const char* name, const void* cell) {
 
 void TracePoolDel(const char* name, const void* cell) {
   TraceScope scope;
-  if (!scope.Entered()) return;
-  std::lock_guard<std::mutex> lock(g_traceMutex);
-  QORZULNewClassArrayFullTracker* t = g_tracker;
-  if (!t) return;
+  std::unique_lock<std::mutex> lock(g_traceMutex, std::defer_lock);
   bool selected, tracked;
-  Choose(name, selected, tracked);
+  QORZULNewClassArrayFullTracker* t = scope.Enter(lock, name, selected, tracked);
+  if (!t) return;
   if (!selected) return;
   PrintNameAndCell("qorzuldel", name, cell);
   std::printf("\n");

@@ -1,5 +1,6 @@
 // Cells of the page and block strategies.
 #include "kernel/memory/QORZULSmallBlock.h"
+#include "kernel/memory/QORZULPendingRecords.h"
 #include "kernel/memory/QORZULThreadLocalInternal.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 
 // Per owner thread index: the page records holding cells freed by other
 // threads during a parallel run.
-std::atomic<QORZULPoolRecord*> g_pending[64];
+PendingRecords g_pending{};
 
 void Corrupted() {
   ReportMemKO();
@@ -151,13 +152,7 @@ void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
       std::memcpy(cell, &old, sizeof(old));
     } while (!rec._CrossFree.compare_exchange_weak(old, reinterpret_cast<uintptr_t>(cell), std::memory_order_release,
                                                    std::memory_order_relaxed));
-    if (old == 0) {
-      std::atomic<QORZULPoolRecord*>& head = g_pending[owner & 63];
-      QORZULPoolRecord* h = head.load(std::memory_order_relaxed);
-      do {
-        rec._PendingNext = h;
-      } while (!head.compare_exchange_weak(h, &rec, std::memory_order_release, std::memory_order_relaxed));
-    }
+    if (old == 0) g_pending.Push(owner, rec);
     return;
   }
   FreeLocal(cls._Records, cls._Slots, cell);
@@ -166,16 +161,7 @@ void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
 void EndOfParallelRun() {
   // Thread-local blocks first: a block they give back may be another slot's cell.
   EndOfParallelRunThreadLocal();
-  const uint32_t n = std::min<uint32_t>(ThreadMax(), 64);
-  for (uint32_t owner = 0; owner < n; ++owner) {
-    QORZULPoolRecord* rec = g_pending[owner].exchange(nullptr, std::memory_order_acquire);
-    while (rec) {
-      QORZULPoolRecord* next = rec->_PendingNext;
-      rec->_PendingNext = nullptr;
-      DrainAfterRun(*rec, owner);
-      rec = next;
-    }
-  }
+  g_pending.DrainAll(DrainAfterRun);
 }
 
 void* BlockCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec) {

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "kernel/memory/QORZULNewInternal.h"
+#include "kernel/memory/QORZULPendingRecords.h"
 #include "kernel/memory/QORZULThreadLocalInternal.h"
 #include "kernel/memory/QORZULemoryLinks.h"
 
@@ -32,7 +33,7 @@ struct TLHeader {
 };
 static_assert(sizeof(TLHeader) == 48, "the header is the block's last 48 bytes");
 
-std::atomic<QORZULPoolRecord*> g_pending[64];
+PendingRecords g_pending{};
 
 size_t BlockBytes(const QORZULemoryPOOL& pool) { return (size_t)pool._ThreadLocalBloc->_RequestBytes; }
 TLHeader* HeaderOf(char* block, size_t blockBytes) { return reinterpret_cast<TLHeader*>(block + blockBytes - 48); }
@@ -201,13 +202,7 @@ void ThreadLocalTEMPBase::Del(QORZULNewMetaBloc* cls, void* object) {
       h->stackLink = top >= 2 ? reinterpret_cast<TLHeader*>(top) : nullptr;
     } while (!rec._CrossFree.compare_exchange_weak(top, reinterpret_cast<uintptr_t>(h), std::memory_order_release,
                                                    std::memory_order_relaxed));
-    if (top == 0) {
-      std::atomic<QORZULPoolRecord*>& head = g_pending[owner & 63];
-      QORZULPoolRecord* p = head.load(std::memory_order_relaxed);
-      do {
-        rec._PendingNext = p;
-      } while (!head.compare_exchange_weak(p, &rec, std::memory_order_release, std::memory_order_relaxed));
-    }
+    if (top == 0) g_pending.Push(owner, rec);
     return;
   }
   FreeLocal(rec, block, h, offset, blockBytes);
@@ -242,18 +237,10 @@ namespace qor::memory {
 // another go back to their blocks.
 void EndOfParallelRunThreadLocal() {
   if (!qorzulPoolPERM) return;
-  const uint32_t n = std::min<uint32_t>(ThreadMax(), 64);
-  for (uint32_t owner = 0; owner < n; ++owner) {
-    QORZULPoolRecord* rec = g_pending[owner].exchange(nullptr, std::memory_order_acquire);
-    while (rec) {
-      QORZULPoolRecord* next = rec->_PendingNext;
-      rec->_PendingNext = nullptr;
-      // Every thread-local block of the process has the same size: the
-      // thread maximum is fixed before the pools are made.
-      Drain(*rec, 0, BlockBytes(*qorzulPoolPERM));
-      rec = next;
-    }
-  }
+  // Every thread-local block of the process has the same size: the thread
+  // maximum is fixed before the pools are made.
+  const size_t blockBytes = BlockBytes(*qorzulPoolPERM);
+  g_pending.DrainAll([blockBytes](QORZULPoolRecord& rec, uint32_t) { Drain(rec, 0, blockBytes); });
 }
 
 }  // namespace qor::memory
