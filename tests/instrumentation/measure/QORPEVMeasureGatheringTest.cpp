@@ -41,6 +41,17 @@ TEST(MeasureGathering, PairsAndDepths) {
   }
 }
 
+TEST(MeasureGathering, TypeFilterPlaysBackTheMatchingLevel) {
+  auto r = Levels("type=T", {"S", "N", "E", "M", "E"});
+  EXPECT_TRUE(Has(r.out, "working B")) << r.out;
+  const auto start = r.out.find("extracting 1"), end = r.out.find("extracting -1");
+  ASSERT_NE(start, std::string::npos) << r.out;
+  ASSERT_NE(end, std::string::npos) << r.out;
+  EXPECT_LT(start, end);
+  // The level of type U at the same index plays nothing back.
+  EXPECT_EQ(r.out.find("extracting", end + 1), std::string::npos) << r.out;
+}
+
 TEST(MeasureGathering, NoGatheringSwitch) {
   qortest::HostOptions o;
   o.env = {{"QORPEVMeasure", "trace"}, {"QORPEVMeasure_NoGathering", "0"}};

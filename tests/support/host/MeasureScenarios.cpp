@@ -11,6 +11,7 @@
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULItfName.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 
 namespace {
@@ -91,6 +92,16 @@ QOR_HOST_SCENARIO(measure_levels) {
       nodes[top] = start;
       QORPEVMeasure::StartPush(nodes[top]);
       ++top;
+    } else if (a == "N" || a == "M") {
+      // A level holding a name record of type T (N) or U (M).
+      QORPEVMeasureNode start(ops[top % 4], "Other", nullptr);
+      start._Name = new QORZULItfName(_QORZULItfIdentifier(), "named");
+      start._Name->_Type = a == "N" ? "T" : "U";
+      nodes[top] = start;
+      QORPEVMeasure::StartPush(nodes[top]);
+      ++top;
+      const QORPEVMeasureNode* w = QORPEVMeasureNode::GetWorkingTransactionalNode();
+      std::printf("working %s\n", w ? w->_Operation : "(null)");
     } else if (a == "E") {
       --top;
       QORPEVMeasure::EndPop(nodes[top]);
