@@ -37,6 +37,8 @@ void ToleranceHooks() {
   qorzulerror();
 }
 
+void ErrorHook() { qorzulerror(); }
+
 void DumpCallStack() {
   QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
   m.StackChangeConditionalBreakPoint(1.0);

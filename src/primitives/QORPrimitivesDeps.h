@@ -25,6 +25,9 @@ namespace qor::prim {
 // Fires the debug hooks qorcxtol and qorzulerror.
 void ToleranceHooks();
 
+// Fires the debug hook qorzulerror.
+void ErrorHook();
+
 // Records and dumps the calling thread's call stack (certification level 5).
 void DumpCallStack();
 
