@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "QORMathematics/QORDUFHistory.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugHooks.h"
@@ -314,6 +315,7 @@ void QORPEVMeasure::ActivatePriv(double threshold, QORZULCockpitTable*) {
   if (!m) return;
   m->_W0 &= ~W0_Inactive;
   m->_Threshold = threshold;
+  QORDUFHistory::Management::AddActivation(0x1);
 }
 
 void QORPEVMeasure::Init(uint64_t threshold, bool cockpit) {

@@ -29,9 +29,10 @@ struct Case {
 TEST(MeasureActivation, DecisionAndOptionsTable) {
   const std::string bad = "<* QORPEVMeasure::InitByDecodeOptions(BadLine) ";
   const std::vector<Case> cases = {
-      {"unset", {}, {"object=0"}, {}},
+      {"unset", {}, {"object=0", "history=0"}, {}},
       {"NULL", {{"QORPEVMeasure", "NULL"}}, {"object=0"}, {}},
-      {"NULLX", {{"QORPEVMeasure", "NULLX"}}, {"object=1 active=1", bad + "\"NULLX\"="}, {}},
+      // Activation also turns the object-model history on.
+      {"NULLX", {{"QORPEVMeasure", "NULLX"}}, {"object=1 active=1", bad + "\"NULLX\"=", "history=1"}, {}},
       {"parallel", {{"QORPEVMeasure", "trace"}, {"QORZULParallelComputing", "1"}}, {"object=0"}, {}},
       {"parallel-2", {{"QORPEVMeasure", "trace"}, {"QORZULParallelComputing", "2"}}, {"w0=0x10 "}, {}},
       {"criteria",

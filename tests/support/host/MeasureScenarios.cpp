@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostScenario.h"
+#include "QORMathematics/QORDUFHistory.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORListValQORUnicodeString.h"
 #include "QORMathematics/QORMathError.h"
@@ -59,7 +60,8 @@ QOR_HOST_SCENARIO(measure_options) {
   PrintNodes("include", QORPEVMeasureGlobal::_IncludeNodes);
   PrintNodes("exclude", QORPEVMeasureGlobal::_ExcludeNodes);
   const char* jqt = QORPEVMeasure::QORPEVMeasure_JQT();
-  std::printf("harness=%s\n", jqt ? jqt : "(null)");
+  std::printf("harness=%s history=%d\n", jqt ? jqt : "(null)",
+              static_cast<int>(QORDUFHistory::Management::IsActive(0x1)));
   QORUnicodeString filter;
   int matches = -1;
   if (QORPEVMeasure::WithExtract(filter, matches)) std::printf("extract=%s\n", filter.ConvertToChar());
