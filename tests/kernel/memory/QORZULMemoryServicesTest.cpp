@@ -225,3 +225,43 @@ TEST(DebugMemoryOutput, SwitchFollowsTheCallbackAndTheStream) {
 }
 
 }  // namespace
+
+#include "InternalMarkerRoot.h"
+
+namespace {
+
+// Handlers never withdrawn are named at unload; traces show each declaration.
+TEST(SpecialHandlerSpy, TracesAndNamesTheHandlersLeft) {
+  qortest::HostOptions o;
+  o.env = {{"QORDevelopmentStage", "1"},
+           {"QORRuntimeView", qortest::InternalMarkerRoot()},
+           {"QORZULSpecialHandler", "2"}};
+  auto r = qortest::RunHost("special_handlers", {}, o);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream in(r.out.substr(r.out.find("handlers ") + 9));
+  std::string h1, h2, h3;
+  in >> h1 >> h2 >> h3;
+  auto declare = [](const char* what, int n, const std::string& h) {
+    return std::string(" QORZULSpecialHandlerSpyer ") + what + " Number = " + std::to_string(n) + " Var = " + h +
+           " Allocation = 0x";
+  };
+  EXPECT_NE(r.out.find(declare("Declare", 1, h1)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(declare("Declare", 2, h2)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(declare("Declare", 3, h3)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(declare("Free  ", 2, h2)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" NbAlive = 2\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Number = 4"), std::string::npos);  // a second declaration is no new one
+  EXPECT_NE(r.out.find("remaining handler number 1 at address " + h1 + "\nremaining handler number 3 at address " + h3 +
+                       "\nto debug with export QORZULSpecialHandler=1 (or 2 for traces)\n"),
+            std::string::npos)
+      << r.out;
+
+  // Switch off (and no memory checker): the spy does nothing.
+  o.env.erase("QORZULSpecialHandler");
+  r = qortest::RunHost("special_handlers", {}, o);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("QORZULSpecialHandler"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("remaining handler"), std::string::npos) << r.out;
+}
+
+}  // namespace

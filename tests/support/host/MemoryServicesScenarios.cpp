@@ -44,3 +44,20 @@ QOR_HOST_SCENARIO(memory_garbage) {
   std::printf(" \n");
   return 0;
 }
+
+#include "QORMathematics/QORZULSpecialHandlerSpyer.h"
+
+// Three handlers declared, one withdrawn, one declared twice; the spy's
+// report of the two left comes at unload.
+QOR_HOST_SCENARIO(special_handlers) {
+  static int h1, h2, h3;
+  QORZULSpecialHandlerSpyer(&h1, 1);
+  QORZULSpecialHandlerSpyer(&h2, 1);
+  QORZULSpecialHandlerSpyer(&h2, 1);
+  QORZULSpecialHandlerSpyer(&h3, 1);
+  QORZULSpecialHandlerSpyer(&h2, 0);
+  QORZULSpecialHandlerSpyer(&h2, 0);
+  std::printf("handlers %p %p %p\n", static_cast<void*>(&h1), static_cast<void*>(&h2), static_cast<void*>(&h3));
+  std::fflush(stdout);
+  return 0;
+}
