@@ -158,6 +158,20 @@ bool Flag(const char* value) { return !value || qor::measure::ParseInteger(value
 
 bool Contains(const char* value, const char* word) { return value && std::strstr(value, word) != nullptr; }
 
+// Calls item(text) for every non-empty piece of the list cut at sep; stops
+// when item returns false.
+template <class F>
+void ForEachItem(const std::string& list, char sep, F&& item) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(sep, start);
+    if (end == std::string::npos) end = list.size();
+    const std::string piece = list.substr(start, end - start);
+    start = end + 1;
+    if (!piece.empty() && !item(piece)) return;
+  }
+}
+
 void BadLine(const char* keyword, const char* value) {
   std::cout << "<* QORPEVMeasure::InitByDecodeOptions(BadLine) \"" << keyword << "\"=" << (value ? value : "")
             << std::endl;
@@ -165,34 +179,28 @@ void BadLine(const char* keyword, const char* value) {
 
 // Adds a '+'-separated list of operation[.domain] items to a node table.
 void AddNodes(QORHashDico*& table, const char* value, uint32_t& w2) {
-  std::string list = value;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find('+', start);
-    if (end == std::string::npos) end = list.size();
-    std::string item = list.substr(start, end - start);
-    start = end + 1;
-    if (item.empty()) continue;
+  ForEachItem(value, '+', [&](const std::string& item) {
     if (!table) {
       table = new (std::nothrow) QORHashDico(16);
-      if (!table) return;
+      if (!table) return false;
       w2 |= W2_NodeFilter;
     }
     const size_t dot = item.find('.');
     const QORUnicodeString op(item.substr(0, dot));
     if (dot == std::string::npos) {
       if (!table->Contains(op)) table->Insert(op, reinterpret_cast<void*>(1));
-      continue;
+      return true;
     }
     void* v = table->Locate(op);
     auto* domains = static_cast<QORListValQORUnicodeString*>(v);
     if (!v || v == reinterpret_cast<void*>(1)) {
       domains = new (std::nothrow) QORListValQORUnicodeString;
-      if (!domains) continue;
+      if (!domains) return true;
       table->Replace(op, domains);
     }
     domains->Append(QORUnicodeString(item.substr(dot + 1)));
-  }
+    return true;
+  });
 }
 
 typedef void (*LevelUpgradeFunction)(int level);
@@ -432,21 +440,14 @@ void QORPEVMeasure::InitByDecodeOptions(const char* given) {
   _WithQORPEVMeasureOptions = 1;
   _QORPEVMeasureOptions() = QORUnicodeString(text);
   if (text.size() > 1024) return;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(start, end - start);
-    start = end + 1;
-    if (item.empty()) continue;
+  ForEachItem(text, ',', [this](const std::string& item) {
     const size_t eq = item.find('=');
-    std::string keyword = item.substr(0, eq);
-    std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
     // Texts are cut at a NUL like the C string they stand for.
-    keyword = keyword.c_str();
-    value = value.c_str();
+    const std::string keyword = item.substr(0, eq).c_str();
+    const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1).c_str();
     DecodeItem(keyword.c_str(), value.empty() ? nullptr : value.c_str());
-  }
+    return true;
+  });
 }
 
 void QORPEVMeasure::DecodeItem(const char* keyword, const char* value) {
@@ -593,19 +594,13 @@ void QORPEVMeasure::DecodeItem(const char* keyword, const char* value) {
     if (cap > 0) _WorkingSetCap = static_cast<uint64_t>(cap);
   } else if (is("Option")) {
     if (!value) return;
-    std::string list = value;
-    size_t start = 0;
-    while (start <= list.size()) {
-      size_t end = list.find('|', start);
-      if (end == std::string::npos) end = list.size();
-      const std::string word = list.substr(start, end - start);
-      start = end + 1;
-      if (word.empty()) continue;
+    ForEachItem(value, '|', [this](const std::string& word) {
       if (!_Options) _Options = new (std::nothrow) QORHashDico(16);
-      if (!_Options) return;
+      if (!_Options) return false;
       _Options->Insert(QORUnicodeString(word), reinterpret_cast<void*>(1));
       _W2 |= W2_Option;
-    }
+      return true;
+    });
   } else if (is("pcs")) {
     _W2 |= W2_Pcs;
     const int64_t n = value ? ParseInteger(value) : 0;
