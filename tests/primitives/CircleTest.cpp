@@ -178,13 +178,3 @@ TEST(MathCircle, OutOfRangeParametersPerSwitch) {
   env.erase("QORDevelopmentStage");
   EXPECT_EQ(qortest::RunHost("curves_circle_nearer_end", {}, {env, ""}).out, "count=0\n");
 }
-
-TEST(TransfoTools, PitchClampSwitch) {
-  const std::string root = qortest::MakeTempDir("ypr-gate");
-  const std::string marker = root + "/code/QORInternalVQ";
-  ASSERT_EQ(std::system(("mkdir -p " + marker + " && touch " + marker + "/GVQTST.marker").c_str()), 0);
-  std::map<std::string, std::string> env = {{"QORDevelopmentStage", "1"}, {"QORRuntimeView", root}};
-  EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=halfpi\n");
-  env["QORMathToYPR_Fix_OFF"] = "1";
-  EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=nan\n");
-}

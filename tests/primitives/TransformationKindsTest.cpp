@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "HostRunner.h"
 
 #include "QORMathematics/QORMathInputError.h"
 #include "QORMathematics/QORMathLine.h"
@@ -311,4 +316,17 @@ TEST(TransfoTools, YawPitchRoll) {
     EXPECT_EQ(yaw, 0.0);
     EXPECT_FALSE(std::isnan(roll));
   }
+}
+
+TEST(TransfoTools, PitchClampSwitch) {
+  const std::string root = qortest::MakeTempDir("ypr-gate");
+  const std::string marker = root + "/code/QORInternalVQ";
+  ASSERT_EQ(std::system(("mkdir -p " + marker + " && touch " + marker + "/GVQTST.marker").c_str()), 0);
+  std::map<std::string, std::string> env = {{"QORDevelopmentStage", "1"}, {"QORRuntimeView", root}};
+  EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=halfpi\n");
+  env["QORMathToYPR_Fix_OFF"] = "1";
+  EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=nan\n");
+  // The general Euler tools do not take the arcsine of an entry past 1.
+  env["QORMathTransfo_EulerAnglesHomogenenization"] = "1";
+  EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=halfpi\n");
 }

@@ -29,3 +29,4 @@ QOR_HOST_SCENARIO(curves_ypr_clamp) {
   std::printf("pitch=%s\n", std::isnan(pitch) ? "nan" : pitch == 1.5707963267948966 ? "halfpi" : "other");
   return 0;
 }
+
