@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULCellWalk.h"
@@ -172,6 +173,7 @@ void* QORPEVMEM::allocate(QORZULNewMetaBloc& cls) {
     block = std::aligned_alloc(align, bytes);
   }
   if (!block) RaiseNoMoreMemory(bytes, kSrcPEVMEM, 303);
+  if (QORZULIsDebuggingMemory && SessionFlag(kFlagStatistics)) QORZULDebugMemoryMalloc(bytes, "QORZULemoryPOOL::allocate()");
   // Held words are kept in every mode, so that release can subtract them.
   pool.RaiseWordsHeld(s.words);
   cls._WordsHeld.fetch_add(s.words, std::memory_order_relaxed);

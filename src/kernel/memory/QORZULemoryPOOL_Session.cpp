@@ -10,6 +10,7 @@
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULManageMemory.h"
 #include "QORMathematics/QORZUL_LightSession.h"
@@ -63,6 +64,8 @@ void QORZULemoryPOOL_Session::InitializeMemoryManagement() {
   s._DefaultPoolProvider = 'h';
   s._Flags &= ~(0x8u | 0x10u | 0x20u | 0x40u | 0x80u | 0x100u | 0x200u | 0x400u | Flag_PoolTrace);
   s._Flags |= Flag_HeaderMode;
+  QORZULDebugMemoryOutput = nullptr;
+  QORZULIsDebuggingMemory = 0;
 
   if (dev) {
     static const int trace = qor::debug::IntegerSwitch("QORZULemoryPoolTrace", 0);
