@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 
-#include "HostRunner.h"
+#include "InternalMarkerRoot.h"
 #include "QORMathematics/QORMathCircle.h"
 #include "QORMathematics/QORMathLine.h"
 #include "QORMathematics/QORTolerance.h"
@@ -168,10 +167,8 @@ TEST(MathCircle, OutOfRangeParametersPerSwitch) {
   // The point at angle -0.1 (parameter 2pi - 0.1) against the arc [0, 1]:
   // the plain rule clamps it to the upper end (rejected), the nearer-end
   // rule takes the lower end (accepted with a loose tolerance).
-  const std::string root = qortest::MakeTempDir("circle-gate");
-  const std::string marker = root + "/code/QORInternalVQ";
-  ASSERT_EQ(std::system(("mkdir -p " + marker + " && touch " + marker + "/GVQTST.marker").c_str()), 0);
-  std::map<std::string, std::string> env = {{"QORDevelopmentStage", "1"}, {"QORRuntimeView", root}};
+  std::map<std::string, std::string> env = {{"QORDevelopmentStage", "1"},
+                                            {"QORRuntimeView", qortest::InternalMarkerRoot()}};
   EXPECT_EQ(qortest::RunHost("curves_circle_nearer_end", {}, {env, ""}).out, "count=0\n");
   env["MathCircleNewIntersectCircleExtremities"] = "1";
   EXPECT_EQ(qortest::RunHost("curves_circle_nearer_end", {}, {env, ""}).out, "count=1 circle=0\n");

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 
-#include "HostRunner.h"
+#include "InternalMarkerRoot.h"
 
 #include "QORMathematics/QORMathInputError.h"
 #include "QORMathematics/QORMathLine.h"
@@ -319,10 +318,8 @@ TEST(TransfoTools, YawPitchRoll) {
 }
 
 TEST(TransfoTools, PitchClampSwitch) {
-  const std::string root = qortest::MakeTempDir("ypr-gate");
-  const std::string marker = root + "/code/QORInternalVQ";
-  ASSERT_EQ(std::system(("mkdir -p " + marker + " && touch " + marker + "/GVQTST.marker").c_str()), 0);
-  std::map<std::string, std::string> env = {{"QORDevelopmentStage", "1"}, {"QORRuntimeView", root}};
+  std::map<std::string, std::string> env = {{"QORDevelopmentStage", "1"},
+                                            {"QORRuntimeView", qortest::InternalMarkerRoot()}};
   EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=halfpi\n");
   env["QORMathToYPR_Fix_OFF"] = "1";
   EXPECT_EQ(qortest::RunHost("curves_ypr_clamp", {}, {env, ""}).out, "pitch=nan\n");
