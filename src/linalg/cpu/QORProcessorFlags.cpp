@@ -58,19 +58,22 @@ QOR_EXTERN_C int QORInitIsSSE3(void) {
 // There is no process priority class on Linux, and a real-time class would let
 // a spinning measurement starve the machine: the invariant time-stamp counter
 // is timed against the raw monotonic clock instead, over 1/1024 s, and the
-// median of three trials filters out a preemption between the two reads.
+// median of three trials filters out a preemption between the paired reads.
 QOR_EXTERN_C uint64_t QORCpuSpeed(void) {
   constexpr uint64_t kSpanNs = 1000000000u >> 10;
   uint64_t trial[3];
   for (uint64_t& t : trial) {
     bool ok = true;
-    const uint64_t target = MonotonicRawNs(ok) + kSpanNs;
-    if (!ok) return 0;
     const uint64_t t0 = qor::linalg::TimeStamp();
-    while (MonotonicRawNs(ok) < target && ok) {
-    }
+    const uint64_t n0 = MonotonicRawNs(ok);
     if (!ok) return 0;
-    t = qor::linalg::TimeStamp() - t0;
+    uint64_t n1 = n0;
+    while (n1 - n0 < kSpanNs && ok) n1 = MonotonicRawNs(ok);
+    const uint64_t t1 = qor::linalg::TimeStamp();
+    if (!ok) return 0;
+    // Scale by the span actually seen, so a preemption inside the loop lengthens
+    // both clocks alike instead of skewing the count.
+    t = uint64_t((unsigned __int128)(t1 - t0) * kSpanNs / (n1 - n0));
   }
   std::sort(trial, trial + 3);
   return trial[1];
