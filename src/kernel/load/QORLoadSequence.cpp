@@ -16,6 +16,7 @@
 #include "kernel/memory/QORZULPoolTrace.h"
 #include "kernel/memory/QORZULemoryLoad.h"
 #include "kernel/objects/QORZULItfRegistration.h"
+#include "kernel/parallel/QORZULMultithreadLoad.h"
 #include "kernel/parallel/QORZULParallelComputingLoad.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORSysProcess.h"
@@ -51,6 +52,9 @@ constexpr Step kSteps[] = {
     // "TEMP", "TOPO", "G7XP".
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
     {"parallel policy mutex", &qor::kernel::BuildParallelPolicyMutex, &qor::kernel::DestroyParallelPolicyMutex},
+    // The scheduler is made by the first parallel run; its threads are
+    // joined before the pools and thread records go.
+    {"task runner scheduler", &NoInit, &zul::multithread::ReleaseScheduler},
     // The generic interfaces' meta classes, then the host module over the
     // registration table "kobom".
     {"generic interface meta classes", &qor::kernel::BuildGenericInterfaceMetaClasses, nullptr},
