@@ -9,6 +9,7 @@
 #include "QORMathematics/QORMathAxis.h"
 
 class QORMathTransformation;
+class QORMathDirectionf;
 
 class QOR_API QORMathTools {
  public:
@@ -37,6 +38,8 @@ class QOR_API QORMathTools {
   // Stores the vectors as they are: no check, no normalisation.
   static void SetOrthonormalizedAxis(const QORMathPoint& origin, const QORMathVector& u, const QORMathVector& v,
                                      const QORMathVector& w, QORMathAxis& axis);
+  // Stores the floats as given (no normalisation).
+  static void SetNormalizedDirectionf(float x, float y, float z, QORMathDirectionf& direction);
 
  private:
   static void RandTools(int32_t& seed, double& value);
