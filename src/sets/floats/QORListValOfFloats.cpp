@@ -1,7 +1,9 @@
-#include "QORMathematics/QORListValQORMathPointf.h"
+#include "QORMathematics/QORListValOfFloats.h"
 
 #include <cmath>
 
+#include "QORMathematics/QORListValQORMathPoint2Df.h"
+#include "QORMathematics/QORListValQORMathPointf.h"
 #include "QORMathematics/QORTolerance.h"
 
 namespace {
@@ -9,6 +11,12 @@ namespace {
 int Coordinates(const QORMathPointf& p, double* c) {
   c[0] = p.x, c[1] = p.y, c[2] = p.z;
   return 3;
+}
+
+template <class T2>
+int Coordinates(const T2& p, double* c) {
+  c[0] = p.x, c[1] = p.y;
+  return 2;
 }
 
 }  // namespace
@@ -77,3 +85,5 @@ int QORListValOfFloats<T>::operator!=(const QORListValOfFloats& other) const {
 }
 
 template class QORListValOfFloats<QORMathPointf>;
+template class QORListValOfFloats<QORMathPoint2Df>;
+template class QORListValOfFloats<QORMathVector2Df>;

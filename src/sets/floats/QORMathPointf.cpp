@@ -3,9 +3,9 @@
 #include <math.h>
 
 #include <cmath>
-#include <iostream>
 
 #include "QORMathematics/QORMathTools.h"
+#include "sets/floats/QORFloatMath.h"
 
 constinit const QORMathPointf QORMathOf(0.0f, 0.0f, 0.0f);
 constinit const QORMathVectorf QORMathNullVectorf(0.0f, 0.0f, 0.0f);
@@ -13,37 +13,11 @@ constinit const QORMathVectorf QORMathVectorIf(1.0f, 0.0f, 0.0f);
 constinit const QORMathVectorf QORMathVectorJf(0.0f, 1.0f, 0.0f);
 constinit const QORMathVectorf QORMathVectorKf(0.0f, 0.0f, 1.0f);
 
+using qor::floats::Root;
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// The square root of a float sum, taken in double and rounded back.
-float Root(float s) { return static_cast<float>(std::sqrt(static_cast<double>(s))); }
-
-void NormalizeInFloat(float& x, float& y, float& z) {
-  const float s = x * x + y * y + z * z;
-  if (s == 0.0f) {
-    x = 1.0f, y = 0.0f, z = 0.0f;
-    return;
-  }
-  const float k = 1.0f / Root(s);
-  x *= k, y *= k, z *= k;
-}
-
-void DumpXYZ(std::ostream* target, float x, float y, float z) {
-  std::ostream& os = target ? *target : std::cout;
-  const std::ios_base::fmtflags flags = os.flags();
-  os.setf(std::ios_base::right, std::ios_base::adjustfield);
-  const int w = static_cast<int>(os.precision()) + 8;
-  os << "( ";
-  os.width(w);
-  os << x << " , ";
-  os.width(w);
-  os << y << " , ";
-  os.width(w);
-  os << z << " )" << std::endl;
-  os.flags(flags);
-}
 
 }  // namespace
 
@@ -73,14 +47,14 @@ void QORMathPointf::GetMinimum(const QORMathPointf& o) {
 
 void QORMathPointf::GetValue(QORMathPoint& p) const { p.SetCoord(x, y, z); }
 
-void QORMathPointf::Dump(std::ostream* os) const { DumpXYZ(os, x, y, z); }
+void QORMathPointf::Dump(std::ostream* os) const { qor::floats::Dump(os, {x, y, z}, " )"); }
 
 QORMathVectorf::QORMathVectorf(const QORMathVector& v)
     : x(static_cast<float>(v.GetX())), y(static_cast<float>(v.GetY())), z(static_cast<float>(v.GetZ())) {}
 
 float QORMathVectorf::Norm() const { return Root(x * x + y * y + z * z); }
 
-void QORMathVectorf::Normalize() { NormalizeInFloat(x, y, z); }
+void QORMathVectorf::Normalize() { qor::floats::Normalize({&x, &y, &z}); }
 
 double QORMathVectorf::AngleTo(const QORMathVectorf& b) const {
   if (Norm() == 0.0f || b.Norm() == 0.0f) return 0.0;
@@ -97,27 +71,27 @@ double QORMathVectorf::AngleTo(const QORMathVectorf& b, const QORMathVectorf& r)
 
 void QORMathVectorf::GetValue(QORMathVector& v) const { v.SetCoord(x, y, z); }
 
-void QORMathVectorf::Dump(std::ostream* os) const { DumpXYZ(os, x, y, z); }
+void QORMathVectorf::Dump(std::ostream* os) const { qor::floats::Dump(os, {x, y, z}, " )"); }
 
 QORMathDirectionf::QORMathDirectionf(float ix, float iy, float iz) : x(ix), y(iy), z(iz) {
-  if (!(x == 1.0f && y == 0.0f && z == 0.0f)) NormalizeInFloat(x, y, z);
+  if (!(x == 1.0f && y == 0.0f && z == 0.0f)) qor::floats::Normalize({&x, &y, &z});
 }
 
 QORMathDirectionf::QORMathDirectionf(const float* xyz) : x(xyz[0]), y(xyz[1]), z(xyz[2]) {
-  NormalizeInFloat(x, y, z);
+  qor::floats::Normalize({&x, &y, &z});
 }
 
-QORMathDirectionf::QORMathDirectionf(const QORMathVectorf& v) : x(v.x), y(v.y), z(v.z) { NormalizeInFloat(x, y, z); }
+QORMathDirectionf::QORMathDirectionf(const QORMathVectorf& v) : x(v.x), y(v.y), z(v.z) { qor::floats::Normalize({&x, &y, &z}); }
 
 QORMathDirectionf::QORMathDirectionf(const QORMathPointf& a, const QORMathPointf& b)
     : x(b.x - a.x), y(b.y - a.y), z(b.z - a.z) {
-  NormalizeInFloat(x, y, z);
+  qor::floats::Normalize({&x, &y, &z});
 }
 
 QORMathDirectionf::QORMathDirectionf(const QORMathDirection& d)
     : x(static_cast<float>(d.GetX())), y(static_cast<float>(d.GetY())), z(static_cast<float>(d.GetZ())) {}
 
-void QORMathDirectionf::Normalize() { NormalizeInFloat(x, y, z); }
+void QORMathDirectionf::Normalize() { qor::floats::Normalize({&x, &y, &z}); }
 
 void QORMathDirectionf::GetValue(QORMathDirection& d) const {
   double dx = x, dy = y, dz = z;
@@ -131,7 +105,7 @@ void QORMathDirectionf::GetValue(QORMathDirection& d) const {
   d.SetCoord(dx, dy, dz);
 }
 
-void QORMathDirectionf::Dump(std::ostream* os) const { DumpXYZ(os, x, y, z); }
+void QORMathDirectionf::Dump(std::ostream* os) const { qor::floats::Dump(os, {x, y, z}, " )"); }
 
 // Lives with the float types: the primitives' tools cannot see them.
 void QORMathTools::SetNormalizedDirectionf(float x, float y, float z, QORMathDirectionf& d) {
