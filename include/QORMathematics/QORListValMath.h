@@ -37,6 +37,7 @@ template <class Traits>
 class QORListValMath {
  public:
   using T = typename Traits::Element;
+  using TraitsType = Traits;
   static constexpr unsigned kOps = Traits::kOps;
 
   QORListValMath() = default;
@@ -57,31 +58,31 @@ class QORListValMath {
 
   // The same object is equal; otherwise the same count and every pair equal.
   int operator==(const QORListValMath& o) const
-    requires((kOps & QORListValOps::Compare) != 0);
+    requires((Traits::kOps & QORListValOps::Compare) != 0);
   int operator!=(const QORListValMath& o) const
-    requires((kOps & QORListValOps::Compare) != 0);
+    requires((Traits::kOps & QORListValOps::Compare) != 0);
   void Append(const QORListValMath& o)
-    requires((kOps & QORListValOps::AppendList) != 0);
+    requires((Traits::kOps & QORListValOps::AppendList) != 0);
   // First position at or after from holding an element equal to v; 0 when none.
   int Locate(const T& v, int from = 1) const
-    requires((kOps & QORListValOps::Locate) != 0);
+    requires((Traits::kOps & QORListValOps::Locate) != 0);
   int NbOccur(const T& v) const
-    requires((kOps & QORListValOps::NbOccur) != 0);
+    requires((Traits::kOps & QORListValOps::NbOccur) != 0);
   // Removes the first equal element; its former position, 0 when absent.
   int RemoveValue(const T& v)
-    requires((kOps & QORListValOps::RemoveValue) != 0);
+    requires((Traits::kOps & QORListValOps::RemoveValue) != 0);
   void Replace(int i, const T& v)
-    requires((kOps & QORListValOps::Replace) != 0);
+    requires((Traits::kOps & QORListValOps::Replace) != 0);
   // Cuts to n, or grows to n with copies of *fill (fill is required then).
   void Size(int n, const T* fill)
-    requires((kOps & QORListValOps::SizeFill) != 0);
+    requires((Traits::kOps & QORListValOps::SizeFill) != 0);
   // out receives Size() elements.
   void Array(T* out) const
-    requires((kOps & QORListValOps::Array) != 0);
+    requires((Traits::kOps & QORListValOps::Array) != 0);
   void Swap(int i, int j)
-    requires((kOps & QORListValOps::Swap) != 0);
+    requires((Traits::kOps & QORListValOps::Swap) != 0);
   void InsertBefore(int i, const T& v)
-    requires((kOps & QORListValOps::InsertBefore) != 0)
+    requires((Traits::kOps & QORListValOps::InsertBefore) != 0)
   {
     InsertAt(i, v);
   }

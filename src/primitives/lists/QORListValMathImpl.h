@@ -8,6 +8,30 @@
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORListValMath.h"
 
+namespace qor::lists_detail {
+
+// Element comparison for lists whose traits define it. The constraints on the
+// members keep the others from calling it; this form lets a compiler that
+// instantiates constrained members eagerly still build those lists.
+template <class Traits, class T>
+bool Equal(const T& a, const T& b) {
+  if constexpr (requires { Traits::Equal(a, b); })
+    return Traits::Equal(a, b);
+  else
+    return false;
+}
+
+template <class List>
+bool SameElements(const List& a, const List& b) {
+  if (&a == &b) return true;
+  if (a.Size() != b.Size()) return false;
+  for (int i = 1; i <= a.Size(); ++i)
+    if (!Equal<typename List::TraitsType>(a[i], b[i])) return false;
+  return true;
+}
+
+}  // namespace qor::lists_detail
+
 template <class Traits>
 QORListValMath<Traits>::QORListValMath(const QORListValMath& o) : _Coll(o.Size()) {
   for (int i = 1; i <= o.Size(); ++i) Append(o[i]);
@@ -66,25 +90,21 @@ void QORListValMath<Traits>::RemoveAll(QORCollec::MemoryHandling m) {
 
 template <class Traits>
 int QORListValMath<Traits>::operator!=(const QORListValMath& o) const
-  requires((kOps & QORListValOps::Compare) != 0)
+  requires((Traits::kOps & QORListValOps::Compare) != 0)
 {
-  if (this == &o) return 0;
-  if (Size() != o.Size()) return 1;
-  for (int i = 1; i <= Size(); ++i)
-    if (!Traits::Equal((*this)[i], o[i])) return 1;
-  return 0;
+  return !qor::lists_detail::SameElements(*this, o);
 }
 
 template <class Traits>
 int QORListValMath<Traits>::operator==(const QORListValMath& o) const
-  requires((kOps & QORListValOps::Compare) != 0)
+  requires((Traits::kOps & QORListValOps::Compare) != 0)
 {
-  return !(*this != o);
+  return qor::lists_detail::SameElements(*this, o);
 }
 
 template <class Traits>
 void QORListValMath<Traits>::Append(const QORListValMath& o)
-  requires((kOps & QORListValOps::AppendList) != 0)
+  requires((Traits::kOps & QORListValOps::AppendList) != 0)
 {
   // Appending a list to itself copies only what was there before.
   const int n = o.Size();
@@ -93,38 +113,38 @@ void QORListValMath<Traits>::Append(const QORListValMath& o)
 
 template <class Traits>
 int QORListValMath<Traits>::Locate(const T& v, int from) const
-  requires((kOps & QORListValOps::Locate) != 0)
+  requires((Traits::kOps & QORListValOps::Locate) != 0)
 {
   if (from < 1) from = 1;
   for (int i = from; i <= Size(); ++i)
-    if (Traits::Equal((*this)[i], v)) return i;
+    if (qor::lists_detail::Equal<Traits>((*this)[i], v)) return i;
   return 0;
 }
 
 template <class Traits>
 int QORListValMath<Traits>::NbOccur(const T& v) const
-  requires((kOps & QORListValOps::NbOccur) != 0)
+  requires((Traits::kOps & QORListValOps::NbOccur) != 0)
 {
   int n = 0;
   for (int i = 1; i <= Size(); ++i)
-    if (Traits::Equal((*this)[i], v)) ++n;
+    if (qor::lists_detail::Equal<Traits>((*this)[i], v)) ++n;
   return n;
 }
 
 template <class Traits>
 int QORListValMath<Traits>::RemoveValue(const T& v)
-  requires((kOps & QORListValOps::RemoveValue) != 0)
+  requires((Traits::kOps & QORListValOps::RemoveValue) != 0)
 {
   int pos = 0;
   for (int i = 1; i <= Size() && pos == 0; ++i)
-    if (Traits::Equal((*this)[i], v)) pos = i;
+    if (qor::lists_detail::Equal<Traits>((*this)[i], v)) pos = i;
   if (pos != 0) RemovePosition(pos);
   return pos;
 }
 
 template <class Traits>
 void QORListValMath<Traits>::Replace(int i, const T& v)
-  requires((kOps & QORListValOps::Replace) != 0)
+  requires((Traits::kOps & QORListValOps::Replace) != 0)
 {
   T* old = static_cast<T*>(_Coll[i]);
   // Copied first: v may be the element being replaced.
@@ -135,7 +155,7 @@ void QORListValMath<Traits>::Replace(int i, const T& v)
 
 template <class Traits>
 void QORListValMath<Traits>::Size(int n, const T* fill)
-  requires((kOps & QORListValOps::SizeFill) != 0)
+  requires((Traits::kOps & QORListValOps::SizeFill) != 0)
 {
   if (n < 0) n = 0;
   if (n > Size() && fill == nullptr) QORFatalErrorSimple("iFill != NULL", "QORListValMath", 1);
@@ -152,14 +172,14 @@ void QORListValMath<Traits>::Size(int n, const T* fill)
 
 template <class Traits>
 void QORListValMath<Traits>::Array(T* out) const
-  requires((kOps & QORListValOps::Array) != 0)
+  requires((Traits::kOps & QORListValOps::Array) != 0)
 {
   for (int i = 1; i <= Size(); ++i) out[i - 1] = (*this)[i];
 }
 
 template <class Traits>
 void QORListValMath<Traits>::Swap(int i, int j)
-  requires((kOps & QORListValOps::Swap) != 0)
+  requires((Traits::kOps & QORListValOps::Swap) != 0)
 {
   _Coll.Swap(i, j);
 }
