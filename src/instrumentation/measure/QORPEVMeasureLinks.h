@@ -15,7 +15,7 @@ constexpr const char* kGeoObjectsLibrary = "QORMathGeoObjects";
 // The built-in purge exit of the geometric-objects library.
 constexpr const char* kPurgeExit = "QORPEVMeasurePurgeExit.QORMathGeoObjects";
 
-// Address of an entry point of the specification-query library, or null.
+// Address of an entry point of the play-back companion (libQORMathSpecQuery.so), or null.
 void* SpecQueryEntry(const char* entry, int mode);
 
 // Runs a call into another library; an error it raises is discarded.

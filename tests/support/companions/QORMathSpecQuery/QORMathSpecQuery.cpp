@@ -1,4 +1,4 @@
-// The specification-query companion of the measurement: prints the
+// The play-back companion of the measurement: prints the
 // play-back states and the extraction requests it is told about.
 #include <cstdio>
 
