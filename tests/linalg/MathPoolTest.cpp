@@ -126,7 +126,7 @@ TEST_F(MathPool, EveryIndexIsHandedOutOnceWithUniqueThreadIndexes) {
     }
 }
 
-TEST_F(MathPool, SplitsAsSpecifiedForFourAndThreeThreads) {
+TEST_F(MathPool, ByteAndOwordDispatchersCutKnownRangesForFourAndThreeThreads) {
   const int64_t T = pool_->GetMaxThreads();
   Recorder rec;
   pool_->SetStobAlgo(&rec, &Recorder::Range);

@@ -2,6 +2,7 @@
 // SSE4.1 array forms and the AVX form (run for real wherever the processor has
 // it, although the layer never picks it on AMD), checked against the stated
 // values, against each other and against libm within the method's accuracy.
+#include <cpuid.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -177,7 +178,11 @@ TEST(Sincos, ArrayFormsReadNothingPastTheArguments) {
 TEST(Sincos, ArrayDispatchAndEmptyCounts) {
   QORSincosInit();
   EXPECT_EQ(QORSincosInit(), QORSincosInit());
-  EXPECT_EQ(QORSincosUseAvx, 0);  // never on AMD (or without AVX state)
+  // AVX only on a processor that is not AMD and whose system saves the AVX state.
+  unsigned a, b, c, d;
+  __get_cpuid(0, &a, &b, &c, &d);
+  const bool amd = c == 0x444D4163u;
+  EXPECT_EQ(QORSincosUseAvx, !amd && __builtin_cpu_supports("avx") ? 6 : 0);
   const int saved[2] = {QORSincosUseAvx, QORSincosHasSSE41};
   const double x[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   for (int useAvx : {0, 6})

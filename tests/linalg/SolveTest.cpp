@@ -242,7 +242,9 @@ TEST(SolveThreads, SameBitsWhateverTheThreadCount) {
   const int T = int(QORMathPoolThread::_MaxThreads);
   const int a = QORAwakeCores();
   QORAsleepCores();
-  EXPECT_EQ(a, T == 1 ? 0 : T == 2 ? 1 : T <= 4 ? 2 : a);
+  int ceilLog2 = 0;
+  while ((1 << ceilLog2) < T) ++ceilLog2;
+  EXPECT_EQ(a, ceilLog2) << T << " threads";
   for (Solver solve : {&QORLinearSolve, &QORLinearSolveC})
     for (int n : {81, 200, 333}) {
       System s = MakeSystem(n, 5, n + 1, true, 11u * n), serial = s;

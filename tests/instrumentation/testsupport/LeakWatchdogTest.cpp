@@ -98,11 +98,7 @@ TEST(LeakWatchdog, ListsLostCellsOfABlockPool) {
   d.Allow("testa 100\n");
   auto r = d.Run({"20"}, {{"QORCX_MEMORY", "strategy=13"}});
   ASSERT_TRUE(Has(r.out, "strategy=13")) << r.out;
-#ifndef __SANITIZE_ADDRESS__
-  // Under the address sanitizer the pools' own teardown of the block
-  // strategy, after the watchdog, reads a released block and ends the child.
   EXPECT_EQ(r.exitCode, 0) << r.out;
-#endif
   size_t listed = 0;
   for (size_t at = r.out.find(" QORTestLeaky lost    Tag="); at != std::string::npos;
        at = r.out.find(" QORTestLeaky lost    Tag=", at + 1))

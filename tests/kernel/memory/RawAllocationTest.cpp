@@ -55,7 +55,7 @@ TEST(SizeClasses, WordsMapToClassesAndNames) {
   EXPECT_STREQ(TempClass(43)->_Name, "__352");
 }
 
-// The Part's size and provider table: each row books, checks where the
+// The size and provider table: each row books, checks where the
 // block went and what was counted, then clears back to the start.
 TEST(RawAllocation, SizeAndProviderTable) {
   struct Row {

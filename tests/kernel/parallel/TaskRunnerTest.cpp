@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -387,8 +388,13 @@ TEST(TaskRunner, SequentialWithTheSwitchOrWithoutTheLibrary) {
     const qortest::HostResult r = c.withLibrary ? qortest::RunHost("task_runner_spread", {}, o)
                                                 : qortest::RunProgram(lonely, {lonely, "task_runner_spread"}, o);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    if (std::string(c.expect) == "threads>1") EXPECT_NE(r.out.find("threads=1 "), 0u) << r.out;
-    else EXPECT_EQ(r.out, std::string(c.expect) + "\n");
+    if (std::string(c.expect) == "threads>1") {
+      unsigned threads = 0;
+      ASSERT_EQ(std::sscanf(r.out.c_str(), "threads=%u ", &threads), 1) << r.out;
+      if (std::thread::hardware_concurrency() > 1) EXPECT_GT(threads, 1u) << r.out;
+    } else {
+      EXPECT_EQ(r.out, std::string(c.expect) + "\n");
+    }
   }
 }
 
