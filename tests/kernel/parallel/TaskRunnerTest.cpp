@@ -391,7 +391,9 @@ TEST(TaskRunner, SequentialWithTheSwitchOrWithoutTheLibrary) {
     if (std::string(c.expect) == "threads>1") {
       unsigned threads = 0;
       ASSERT_EQ(std::sscanf(r.out.c_str(), "threads=%u ", &threads), 1) << r.out;
-      if (std::thread::hardware_concurrency() > 1) EXPECT_GT(threads, 1u) << r.out;
+      if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(threads, 1u) << r.out;
+      }
     } else {
       EXPECT_EQ(r.out, std::string(c.expect) + "\n");
     }
