@@ -77,6 +77,7 @@
 #include "QORMathematics/QORMathTransformation2D.h"
 #include "QORMathematics/QORMathTreeDim.h"
 #include "QORMathematics/QORMathValueSet.h"
+#include "QORMathematics/QORMatrixMult.h"
 #include "QORMathematics/QORMutex.h"
 #include "QORMathematics/QORNonScaledTolerance.h"
 #include "QORMathematics/QORPEVMEM.h"

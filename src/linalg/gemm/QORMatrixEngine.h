@@ -1,0 +1,213 @@
+// The matrix-product engine: the slot table of kernel objects, the per-thread
+// work areas and parameter blocks, and the process-wide state of the product.
+//
+// The kernels are specialised at compile time: every shape a kernel can be
+// adapted to is a function of its own, and a slot's object swaps the function
+// it calls when a block's key differs from the last one. No code is copied or
+// written at run time.
+#ifndef QOR_linalg_gemm_QORMatrixEngine_h
+#define QOR_linalg_gemm_QORMatrixEngine_h
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+class QORMathPoolThread;
+struct QORMatrixThreadBlock;
+
+// Block kernel: (A block, B block, C block, mb, nb, kb, lda, ldb, ldc, block).
+typedef void (*QORMatrixKernelFunction)(const double* A, const double* B, double* C, int64_t mb, int64_t nb,
+                                        int64_t kb, int64_t lda, int64_t ldb, int64_t ldc,
+                                        QORMatrixThreadBlock* block);
+// Packing routine: (destination, source, panel count p, depth q, source ld).
+typedef void (*QORMatrixPackFunction)(double* dst, const double* src, int64_t p, int64_t q, int64_t ld);
+
+class QORMatrixKernelPatch;
+
+// One thread's parameter block, 16 words; kernels read words 0 to 6.
+struct alignas(128) QORMatrixThreadBlock {
+  int64_t accumulate;               // 0: the kernel overwrites its C block
+  double* area[4];                  // 0: packed A, 1: packed B, 2 and 3: C-block sized
+  QORMatrixPackFunction pack1;      // pair packer of op(A)
+  QORMatrixPackFunction pack2;      // quad packer of op(A)
+  QORMatrixKernelPatch* copies[3];  // the thread's objects of copy kinds 0, 1, 2
+  int64_t spare[6];
+};
+static_assert(sizeof(QORMatrixThreadBlock) == 128, "records lie 16 words apart");
+using QORMatrixKernelContext = QORMatrixThreadBlock;
+
+// Base of the slot objects: the function the drivers call and the keys of the
+// shape it was last adapted to.
+class QORMatrixKernelPatch {
+ public:
+  QORMatrixKernelPatch(QORMatrixKernelFunction code, int64_t windowStart, int64_t windowLength);
+  virtual ~QORMatrixKernelPatch() = default;
+  virtual void Patch(int64_t kb, int64_t accumulate, double* C, int64_t ldc);
+
+  QORMatrixKernelFunction code;
+  int32_t savedProtection = 0;  // nothing is ever made writable
+  int32_t lastDepth = -1;
+  int64_t lastAccumulate = 1;   // the stored forms load C
+  int32_t key2 = 1, key3 = 1;
+  int64_t rewrites = 0;         // times the kernel was swapped, for tests
+};
+
+// Kernels switched between adding into C and overwriting it.
+class QORMatrixAccumulatePatch : public QORMatrixKernelPatch {
+ public:
+  QORMatrixAccumulatePatch(QORMatrixKernelFunction loadForm, QORMatrixKernelFunction clearForm,
+                           int64_t windowStart, int64_t windowLength, bool keepsDepth);
+  void Patch(int64_t kb, int64_t accumulate, double* C, int64_t ldc) override;
+
+ private:
+  QORMatrixKernelFunction forms_[2];  // [0] clears, [1] loads
+  bool keepsDepth_;
+};
+
+class QORMatrixPatchSlot4 : public QORMatrixAccumulatePatch {
+ public:
+  QORMatrixPatchSlot4();
+};
+class QORMatrixPatchSlot7 : public QORMatrixAccumulatePatch {
+ public:
+  explicit QORMatrixPatchSlot7(bool amd);
+};
+
+// Slot 1: depth key floor((kb-1)/2), C alignment, accumulate state.
+class QORMatrixPatchSlot1 : public QORMatrixKernelPatch {
+ public:
+  QORMatrixPatchSlot1();
+  void Patch(int64_t kb, int64_t accumulate, double* C, int64_t ldc) override;
+
+ protected:
+  explicit QORMatrixPatchSlot1(bool amd);
+
+ private:
+  bool amd_;
+};
+class QORMatrixPatchSlot1Amd : public QORMatrixPatchSlot1 {
+ public:
+  QORMatrixPatchSlot1Amd();
+};
+
+// Kernels without a patch point (slots 6 and 8).
+class QORMatrixKernelWindow : public QORMatrixKernelPatch {
+ public:
+  using QORMatrixKernelPatch::QORMatrixKernelPatch;
+};
+
+// Copy kind of each slot: 0, 1, 2 have one object per thread, -1 is shared.
+extern "C" const int QORMatrixCopyKind[64];
+
+constexpr int64_t kMatrixAreaStretch = 5534784;
+
+class QORMatrixEngine {
+ public:
+  QORMatrixEngine();
+  ~QORMatrixEngine();
+  QORMatrixEngine(const QORMatrixEngine&) = delete;
+  QORMatrixEngine& operator=(const QORMatrixEngine&) = delete;
+
+  // False when the work areas or records could not be had.
+  bool MakeThreadAreas();
+  void Menage();
+  bool Reactivate();
+
+  double* areas[4] = {};
+  QORMatrixThreadBlock* records = nullptr;  // T records when T >= 2
+  unsigned char* block = nullptr;           // all work areas
+  QORMatrixKernelPatch* slots[64] = {};
+  int64_t windowStart[64] = {};
+  int64_t windowLength[64] = {};
+  void* copyBuffers[64] = {};               // stays empty: nothing is copied
+  QORMathPoolThread* pool = nullptr;
+  int areasPresent = 0;
+  int threadCount = 1;
+
+ private:
+  void FreeThreadAreas();
+};
+
+// Planner context of the parallel product, one per process.
+struct QORMatrixPlan {
+  QORMatrixEngine* engine = nullptr;
+  QORMathPoolThread* pool = nullptr;
+  double* A = nullptr;
+  double* B = nullptr;
+  double* C = nullptr;
+  const int64_t* dims = nullptr;
+  const int64_t* lds = nullptr;
+  int32_t transA = 0, acc = 0;
+  const signed char* tablePlane = nullptr;
+  int64_t aDepthStep = 0, aRowStep = 0, bColumnStep = 0, cColumnStep = 0;
+  QORMatrixPackFunction pack1 = nullptr, pack2 = nullptr;
+  int64_t log2m = 0, log2n = 0;
+  int64_t rowClass = 0, columnClass = 0, depthClass = 0;
+  int64_t section = 0;
+  int64_t kStride = 0;
+  double* partialSums = nullptr;
+};
+
+// Tuning table: four sections of 2048 (2^s threads); inside a section the
+// slot of a block is at a + 16*b + 256*c (row, column and depth classes).
+struct QORMatrixAlgoTable {
+  signed char entry[8192];
+};
+
+extern "C" {
+extern QORMatrixAlgoTable QORMatrixAlgoTableN;  // A untransposed
+extern QORMatrixAlgoTable QORMatrixAlgoTableT;  // A transposed
+int QORMatrixInitEngine(void);
+void QORMatrixMultParallel(double* A, double* B, double* C, const int64_t* dims, const int64_t* lds, int transA,
+                           int acc);
+}
+
+namespace qor::linalg::gemm {
+
+// Process-wide state, made by QORMatrixInitEngine.
+extern bool g_engineMade;
+extern bool g_portable;
+extern QORMatrixEngine* g_engine;
+extern QORMatrixPlan* g_plan;
+extern int g_forcedSlot;
+extern int g_forcedAmd;
+
+// Allocation of the work areas and records; tests replace it to fail.
+extern void* (*g_allocate)(size_t);
+
+// Slots that have an object in the engine.
+inline bool SlotHasKernel(int slot) {
+  return slot == 0 || slot == 1 || slot == 3 || slot == 4 || slot == 6 || slot == 7 || slot == 8 || slot == 30;
+}
+
+// Shape classes of a block: row class of a full 256-row block from the whole
+// count, else of the rest; likewise 1024 columns (10) and 128 depth steps (7).
+int64_t FloorLog2(int64_t x);
+inline int64_t RowClass(int64_t m, int64_t mb) { return mb == 256 ? (FloorLog2(m) < 10 ? FloorLog2(m) : 10) : FloorLog2(mb); }
+inline int64_t ColumnClass(int64_t nb) { return nb == 1024 ? 10 : FloorLog2(nb); }
+inline int64_t DepthClass(int64_t kb) { return kb == 128 ? 7 : FloorLog2(kb); }
+
+// The packing routines of a transposition and vendor flag (words 5 and 6).
+void PackersFor(int transA, int amd, QORMatrixPackFunction* pack1, QORMatrixPackFunction* pack2);
+
+// The blocked loop over one product: rows of 256, depth of 128, columns of
+// 1024. A block's slot object is the shared one, or with `perThread` the
+// block's own object of the slot's copy kind.
+struct BlockedRoad {
+  const signed char* table;   // section 0 of the orientation's table
+  QORMatrixThreadBlock* block;
+  QORMatrixKernelPatch* const* shared;
+  bool perThread;             // kinds 0..2 come from the block's copies
+};
+void RunBlocked(const BlockedRoad& road, const double* A, const double* B, double* C, int64_t m, int64_t n,
+                int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc);
+
+// Makes the engine when it is missing (serialised); false when it could not.
+bool EnsureEngine();
+// The engine's kernels serve one product at a time.
+std::unique_lock<std::mutex> TryLockEngine();
+std::unique_lock<std::mutex> LockEngine();
+
+}  // namespace qor::linalg::gemm
+
+#endif
