@@ -179,7 +179,7 @@ TEST(Sincos, ArrayDispatchAndEmptyCounts) {
   QORSincosInit();
   EXPECT_EQ(QORSincosInit(), QORSincosInit());
   // AVX only on a processor that is not AMD and whose system saves the AVX state.
-  unsigned a, b, c, d;
+  unsigned a = 0, b = 0, c = 0, d = 0;
   __get_cpuid(0, &a, &b, &c, &d);
   const bool amd = c == 0x444D4163u;
   EXPECT_EQ(QORSincosUseAvx, !amd && __builtin_cpu_supports("avx") ? 6 : 0);

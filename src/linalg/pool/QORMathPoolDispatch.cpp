@@ -8,6 +8,7 @@
 #include "QORMathematics/QORMathProcessor.h"
 #include "linalg/pool/QORPoolSpin.h"
 #include "linalg/pool/QORPoolSystem.h"
+#include "platform/os/QOROsThreads.h"
 
 using qor::linalg::pool::Relax;
 using qor::linalg::pool::SpinUntil;
@@ -110,7 +111,7 @@ bool QORMathPoolThread::ClaimForDispatch() {
     if (b & kOwnerBusy) return false;
     if (b == 0 && (_wakeRequest.v.load() & 1) == 0 && _busy.compare_exchange_weak(b, kOwnerBusy)) return true;
     Relax();
-    if ((n & 0x3FFFu) == 0) sched_yield();
+    if ((n & 0x3FFFu) == 0) qor::os::YieldProcessor();
   }
 }
 
@@ -365,18 +366,18 @@ void QORMathPoolThread::Barrier() {
 
 int QORMathPoolThread::IsInParallel() {
   if (_threadCount <= 1 || _MaxThreads <= 1) return 1;
-  if (!pthread_equal(pthread_self(), pthread_t(_records[0].thread))) return 1;
+  if (!qor::os::SameThread(qor::os::CurrentThread(), _records[0].thread)) return 1;
   if (_busy.load() & kOwnerBusy) return 1;
-  return qor::linalg::pool::OmpInParallel() ? 1 : 0;
+  return qor::os::OmpInParallel() ? 1 : 0;
 }
 
 int QORMathPoolThread::RetrieveTid() {
-  const int omp = qor::linalg::pool::OmpThreadNum();
+  const int omp = qor::os::OmpThreadNum();
   if (omp != 0) return omp;
   if (_threadCount <= 1 || _MaxThreads <= 1) return 0;
-  const pthread_t self = pthread_self();
+  const uintptr_t self = qor::os::CurrentThread();
   for (int64_t j = _MaxThreads - 1; j >= 1; --j)
-    if (_records[j].started && pthread_equal(self, pthread_t(_records[j].thread))) return int(j);
+    if (_records[j].started && qor::os::SameThread(self, _records[j].thread)) return int(j);
   return 0;
 }
 

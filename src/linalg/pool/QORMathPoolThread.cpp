@@ -25,6 +25,7 @@
 #include "linalg/pool/QORPoolSpin.h"
 #include "linalg/pool/QORPoolSystem.h"
 #include "platform/os/QOROsAffinity.h"
+#include "platform/os/QOROsThreads.h"
 
 using qor::linalg::pool::Relax;
 using qor::linalg::pool::SpinDelay;
@@ -145,8 +146,8 @@ void StartOnThread(QORMathPoolThreadRecord* rec) {
   // threads start from the default one, as threads of the original platform do.
   _mm_setcsr(qor::linalg::kDefaultMxcsr);
   if (rec->cpu >= 0) qor::os::PinCurrentThread(rec->cpu);
-  rec->threadId = qor::linalg::pool::CurrentThreadId();
-  qor::linalg::pool::SetNice(rec->threadId, rec->basePriority);
+  rec->threadId = qor::os::CurrentThreadId();
+  qor::os::SetNice(rec->threadId, rec->basePriority);
   __atomic_store_n(&rec->started, true, __ATOMIC_RELEASE);
 }
 
@@ -172,10 +173,10 @@ void QORMathPoolThread::Init() {
     return;
   }
   QORMathPoolThreadRecord& owner = _records[0];
-  owner.basePriority = qor::linalg::pool::CurrentNice();
+  owner.basePriority = qor::os::CurrentNice();
   owner.raisedPriority = owner.basePriority - 1;
-  owner.thread = uintptr_t(pthread_self());
-  owner.threadId = qor::linalg::pool::CurrentThreadId();
+  owner.thread = qor::os::CurrentThread();
+  owner.threadId = qor::os::CurrentThreadId();
   owner.started = true;
 
   // Pool core c is the c-th processor the process may use (one per core with
@@ -191,18 +192,13 @@ void QORMathPoolThread::Init() {
     r.semaphore = new QORBinarySemaphore;
     r.basePriority = owner.basePriority;
     r.raisedPriority = owner.basePriority - 1;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    if (stack != 0) pthread_attr_setstacksize(&attr, stack);
-    pthread_t t;
-    const int rc = qor::linalg::pool::g_createThread(&t, &attr, entry, &r);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
+    uintptr_t t = 0;
+    if (!qor::os::StartThread(&t, stack, entry, &r)) {
       delete r.semaphore;
       r.semaphore = nullptr;
       return false;
     }
-    r.thread = uintptr_t(t);
+    r.thread = t;
     SpinUntil([&] { return __atomic_load_n(&r.started, __ATOMIC_ACQUIRE); });
     return true;
   };
@@ -244,14 +240,14 @@ void QORMathPoolThread::Stop() {
     QORMathPoolThreadRecord& r = _records[i];
     if (!r.started) continue;
     r.semaphore->Post();
-    pthread_join(pthread_t(r.thread), nullptr);
+    qor::os::JoinThread(r.thread);
     r.started = false;
   }
 }
 
 QORMathPoolThread::~QORMathPoolThread() {
   if (_records != nullptr) {
-    qor::linalg::pool::SetNice(_records[0].threadId, _records[0].basePriority);
+    qor::os::SetNice(_records[0].threadId, _records[0].basePriority);
     Stop();
     for (int64_t i = 0; i < _recordCount; ++i) {
       delete _records[i].semaphore;
@@ -320,7 +316,7 @@ void QORMathPoolThread::HotLoop(int64_t i) {
 void QORMathPoolThread::GiveAllPriorities(bool raised) {
   if (_MaxThreads <= 1) return;
   for (int64_t i = _MaxThreads; i >= 0; --i)
-    qor::linalg::pool::SetNice(_records[i].threadId,
+    qor::os::SetNice(_records[i].threadId,
                                raised ? _records[i].raisedPriority : _records[i].basePriority);
 }
 
@@ -334,7 +330,7 @@ void QORMathPoolThread::ManagerLoop() {
     for (uint64_t free = 0; !_busy.compare_exchange_weak(free, kManagerMove); free = 0) {
       if (_stop.load()) return;
       Relax();
-      sched_yield();
+      qor::os::YieldProcessor();
     }
     if (_priorityBoost) GiveAllPriorities(true);
     for (int64_t w = T - 1; w >= 1; --w) _state[w].v.store(1, std::memory_order_release);

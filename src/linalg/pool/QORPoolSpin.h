@@ -3,11 +3,11 @@
 #define QOR_linalg_pool_QORPoolSpin_h
 
 #include <emmintrin.h>
-#include <sched.h>
 
 #include <cstdint>
 
 #include "QORMathematics/QORMathProcessor.h"
+#include "platform/os/QOROsThreads.h"
 
 namespace qor::linalg::pool {
 
@@ -26,7 +26,7 @@ template <class Done>
 inline void SpinUntil(Done done) {
   for (uint32_t n = 1; !done(); ++n) {
     Relax();
-    if ((n & 0x3FFFu) == 0) sched_yield();
+    if ((n & 0x3FFFu) == 0) qor::os::YieldProcessor();
   }
 }
 

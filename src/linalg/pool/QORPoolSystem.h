@@ -1,5 +1,6 @@
 // What the math thread pool needs of the system: a binary semaphore with a
-// timed wait, thread ids, priorities, processor lists and the OpenMP queries.
+// timed wait, the processor list and the thread count. Threads, priorities and
+// the OpenMP queries come from the platform layer (platform/os/QOROsThreads.h).
 #ifndef QOR_linalg_pool_QORPoolSystem_h
 #define QOR_linalg_pool_QORPoolSystem_h
 
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-#include <pthread.h>
 
 // A semaphore of initial count 0 and maximum 1: extra posts are dropped, as the
 // pool's hand-over expects (a POSIX semaphore would count them).
@@ -43,11 +43,6 @@ class QORBinarySemaphore {
 
 namespace qor::linalg::pool {
 
-int32_t CurrentThreadId();
-int CurrentNice();
-// Best effort: a raise needs the right to; failures are ignored.
-void SetNice(int32_t threadId, int nice);
-
 // The processors a pool thread may be pinned to, one per core: with
 // hyper-threading only the first allowed sibling of each core.
 std::vector<int> PoolProcessors(bool hyperThreading);
@@ -55,14 +50,6 @@ std::vector<int> PoolProcessors(bool hyperThreading);
 // "OMP_NUM_THREADS" read strictly: an unsigned decimal with optional blanks
 // around it; unset, anything else or 0 gives 1.
 int64_t ParseThreadCount(const char* text);
-
-// Thread creation, replaceable by tests to make it fail.
-using CreateThreadFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-extern CreateThreadFn g_createThread;
-
-// The OpenMP runtime when the process has one; otherwise "not in parallel", thread 0.
-bool OmpInParallel();
-int OmpThreadNum();
 
 }  // namespace qor::linalg::pool
 

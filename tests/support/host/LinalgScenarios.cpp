@@ -8,7 +8,7 @@
 #include "HostScenario.h"
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
-#include "linalg/pool/QORPoolSystem.h"
+#include "platform/os/QOROsThreads.h"
 #include "linalg/solve/QORLinearSetup.h"
 
 namespace {
@@ -29,7 +29,7 @@ void CountRange(void* counter, int64_t, int64_t b, int64_t e) {
 // Fails the args[0]-th thread creation of the pool, then dispatches.
 QOR_HOST_SCENARIO(linalg_pool_failing_threads) {
   g_failAt = args.empty() ? 0 : std::atoi(args[0].c_str());
-  qor::linalg::pool::g_createThread = &FailingCreate;
+  qor::os::g_createThread = &FailingCreate;
   QORMathPoolThread* pool = QORMathPoolThread::Get();
   int64_t done = 0;
   pool->SetStobAlgo(&done, &CountRange);
