@@ -4,6 +4,7 @@
 #define QORMathematics_QORMath2x2Matrix_h
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORMathPoint2D.h"
@@ -69,6 +70,9 @@ class QOR_API QORMath2x2Matrix {
   // Real eigenvalues and eigenvectors; eps < 0 takes EpsgForRelativeTest of tol.
   void EigenVectors(int& count, double* values, unsigned char* independent, QORMathVector2D* vectors,
                     unsigned char& diagonalised, const QORTolerance& tol, double eps) const;
+
+  // Text form: two aligned rows "| a11  a12 |"; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   struct Raw {};

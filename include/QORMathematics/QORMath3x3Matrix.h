@@ -3,6 +3,8 @@
 #define QORMathematics_QORMath3x3Matrix_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint.h"
 
 class QORMath3x3Matrix;
@@ -90,6 +92,9 @@ class QOR_API QORMath3x3Matrix {
   friend QORMath3x3Matrix operator+(const QORMath3x3Matrix& A, const QORMath3x3Matrix& B);
   friend QORMath3x3Matrix operator-(const QORMath3x3Matrix& A, const QORMath3x3Matrix& B);
   friend QORMathVector operator*(const QORMath3x3Matrix& A, const QORMathVector& v);
+
+  // Text form: three aligned rows "| a11  a12  a13 |"; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   struct Raw {};

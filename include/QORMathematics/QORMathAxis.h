@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathAxis_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint.h"
 
 class QORMath3x3Matrix;
@@ -54,6 +56,9 @@ class QOR_API QORMathAxis {
   }
   // The directions as columns (classified).
   void GetDirections(QORMath3x3Matrix& m) const;
+
+  // Text form: the origin and the three directions, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   friend class QORMathTools;

@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathAxis2D_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint2D.h"
 
 class QOR_API QORMathAxis2D {
@@ -27,6 +29,9 @@ class QOR_API QORMathAxis2D {
   void GetFirstDirection(QORMathVector2D& u) const { u = _U; }
   void GetSecondDirection(QORMathVector2D& v) const { v = _V; }
   void GetDirections(QORMathVector2D& u, QORMathVector2D& v) const { u = _U, v = _V; }
+
+  // Text form: the origin and the two directions, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   QORMathVector2D _U, _V;

@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathCircle_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathCurve.h"
 #include "QORMathematics/QORMathPoint.h"
 
@@ -64,6 +66,9 @@ class QOR_API QORMathCircle : public QORMathCurve {
                 double tolerance, const QORTolerance& tol, double* tLine, double* tThis) const;
   int Intersect(const QORMathLine& line, double minLine, double maxLine, double minThis, double maxThis,
                 double tolerance, double* tLine, double* tThis) const;
+
+  // Text form: the centre, the radius and the two directions, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   double Period() const;

@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathCircleArc2D_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint2D.h"
 
 class QORTolerance;
@@ -37,6 +39,10 @@ class QOR_API QORMathCircleArc2D {
   double _End = 0.0;
   short _Empty = 1;
 };
+
+// "QORMathCircleArc2D = { Center=[x,y], Radius=r, Start Angle=a0, End
+// Angle=a1 }" and an end of line; an empty arc "(QORMathCircleArc2D is empty)".
+QOR_API std::ostream& operator<<(std::ostream& os, const QORMathCircleArc2D& arc);
 
 // The angular interval from the direction of a to that of b through that of m:
 // 1 whole circle (a and b alike), 2 m alike one end, 0 otherwise; sense 1

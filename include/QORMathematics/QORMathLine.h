@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathLine_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathCurve.h"
 #include "QORMathematics/QORMathPoint.h"
 
@@ -70,6 +72,9 @@ class QOR_API QORMathLine : public QORMathCurve {
   void ReverseDirection();
   // Whether the infinite line meets the box.
   int Cross(const QORMathBox& box) const;
+
+  // Text form: the origin and the direction, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   HRESULT SetFrom(const QORMathPoint& o, const QORMathVector& v, bool exactUnitKept);

@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathLine2D_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint2D.h"
 
 class QOR_API QORMathLine2D {
@@ -43,6 +45,9 @@ class QOR_API QORMathLine2D {
   double DistanceTo(const QORMathPoint2D& p) const;
   // 0 parallel, 1 crossing (u on other, t on this line), 2 the same line.
   int Intersect(const QORMathLine2D& other, double& u, double& t) const;
+
+  // Text form: the origin and the direction, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   HRESULT SetFromVector(const QORMathVector2D& w);

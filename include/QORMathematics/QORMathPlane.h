@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathPlane_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint.h"
 
 class QORMathBox;
@@ -63,10 +65,16 @@ class QOR_API QORMathPlane {
   int Intersect(const QORMathLine& line, double& t, double& u, double& v, double tolerance) const;
   int Cross(const QORMathBox& box) const;
 
+  // Text form: the origin and the two directions, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
+
  private:
   QORMathVector _First, _Second;
   QORMathPoint _Origin;
 };
+
+// One line "(Origin=( x=.. ), FirstDir=( dx=.. ), SecondDir=( dx=.. ))".
+QOR_API std::ostream& operator<<(std::ostream& os, const QORMathPlane& P);
 
 QOR_API double Distance(const QORMathPoint& p, const QORMathPlane& P);
 QOR_API int Intersect(const QORMathPlane& P1, const QORMathPlane& P2, QORMathLine& line);

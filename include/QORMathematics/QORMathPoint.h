@@ -5,6 +5,8 @@
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORMathConstants.h"
 
+#include <iosfwd>
+
 class QORMathVector;
 
 // The three coordinates and their access, shared by points and vectors.
@@ -50,6 +52,9 @@ class QOR_API QORMathPoint : public QORMathCoord3D {
 
   void GetCylindricalCoord(double& r, double& theta, double& oz) const;
   void GetSphericalCoord(double& rho, double& theta, double& phi) const;
+
+  // "( x , y , z )" in aligned columns; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 };
 
 class QOR_API QORMathVector : public QORMathCoord3D {
@@ -82,6 +87,9 @@ class QOR_API QORMathVector : public QORMathCoord3D {
   // length is left as it is.
   void Normalize();
   void OrthoComponents(const QORMathVector& dir, QORMathVector& parallel, QORMathVector& perpendicular) const;
+
+  // "( x , y , z )" in aligned columns; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 };
 
 // A vector of unit length. A degenerate input gives (1, 0, 0), never an error.
@@ -155,6 +163,11 @@ inline QORMathPoint operator-(const QORMathPoint& p, const QORMathVector& v) {
 inline QORMathVector operator-(const QORMathPoint& p, const QORMathPoint& q) {
   return QORMathVector(p.GetX() - q.GetX(), p.GetY() - q.GetY(), p.GetZ() - q.GetZ());
 }
+
+// One-line forms "( x=1, y=2, z=3 )" and "( dx=1, dy=2, dz=3 )" (directions
+// write as vectors), in the stream's own number format, no end of line.
+QOR_API std::ostream& operator<<(std::ostream& os, const QORMathPoint& p);
+QOR_API std::ostream& operator<<(std::ostream& os, const QORMathVector& v);
 
 // Smallest distance between a point of a and a point of b with the 0-based
 // positions of the pair (the first such pair, a outer, b inner). An empty or

@@ -4,6 +4,8 @@
 
 #include "QORMathematics/QORBase.h"
 
+#include <iosfwd>
+
 class QORMathVector2D;
 
 class QOR_API QORMathPoint2D {
@@ -40,6 +42,9 @@ class QOR_API QORMathPoint2D {
     return dx * dx + dy * dy;
   }
   double DistanceTo(const QORMathPoint2D& p) const;
+
+  // "( x , y ) " in aligned columns; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   double x, y;
@@ -81,6 +86,9 @@ class QOR_API QORMathVector2D {
   unsigned char IsOrthogonal(const QORMathVector2D& v) const;
   unsigned char IsParallel(const QORMathVector2D& v) const;
 
+  // "( x , y ) " in aligned columns; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
+
  private:
   double x, y;
 };
@@ -113,6 +121,9 @@ class QOR_API QORMathDirection2D {
     return d;
   }
 
+  // "( x , y ) " in aligned columns; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
+
  private:
   void Normalize();
   double x, y;
@@ -131,6 +142,11 @@ inline QORMathVector2D operator*(double k, const QORMathVector2D& v) { return QO
 inline QORMathVector2D operator*(double k, const QORMathDirection2D& d) {
   return QORMathVector2D(k * d.GetX(), k * d.GetY());
 }
+
+// One-line form "( X=1, Y=2 )" in the stream's own number format, no end of
+// line; a direction writes as the vector it is.
+QOR_API std::ostream& operator<<(std::ostream& os, const QORMathVector2D& v);
+QOR_API std::ostream& operator<<(std::ostream& os, const QORMathDirection2D& d);
 
 // The older parallelism test: no special case for null vectors.
 QOR_API unsigned char OldIsParallel(const QORMathVector2D& u, const QORMathVector2D& v);

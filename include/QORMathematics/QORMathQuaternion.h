@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathQuaternion_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMathPoint.h"
 
 class QORMath3x3Matrix;
@@ -91,6 +93,9 @@ class QOR_API QORMathQuaternion {
   void GetLerp(const QORMathQuaternion& q, QORMathQuaternion& result, double t, unsigned char shortest) const;
   void Slerp(const QORMathQuaternion& q, double t, unsigned char shortest);
   void GetSlerp(const QORMathQuaternion& q, QORMathQuaternion& result, double t, unsigned char shortest) const;
+
+  // Text form: "Q = [( x,  y , z ), s]" in aligned columns; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   struct Raw {};

@@ -3,6 +3,8 @@
 #define QORMathematics_QORMathTransformation_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMath3x3Matrix.h"
 #include "QORMathematics/QORMathAxis.h"
 #include "QORMathematics/QORMathPoint.h"
@@ -104,6 +106,9 @@ class QOR_API QORMathTransformation {
   HRESULT ComputeMatrixFromEulerAngles(double a1, double a2, double a3);
   // E_FAIL unless the linear part is an isometry.
   HRESULT GetEulerAngles(double& a1, double& a2, double& a3) const;
+
+  // Text form: the matrix rows and the translation, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   QORMath3x3Matrix _Matrix;

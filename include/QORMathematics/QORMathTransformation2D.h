@@ -4,6 +4,8 @@
 #define QORMathematics_QORMathTransformation2D_h
 
 #include "QORMathematics/QORBase.h"
+
+#include <iosfwd>
 #include "QORMathematics/QORMath2x2Matrix.h"
 #include "QORMathematics/QORMathAxis2D.h"
 #include "QORMathematics/QORMathLine2D.h"
@@ -61,6 +63,9 @@ class QOR_API QORMathTransformation2D {
   void GetVector(QORMathVector2D& t) const { t = _Vector; }
   void SetVector(const QORMathVector2D& t) { _Vector = t; }
   void SetType(QORMathTransfoType t, double tol) { _Matrix.SetType(t, tol); }
+
+  // Text form: the matrix rows and the translation, labelled; standard output when os is null.
+  void Dump(std::ostream* os = nullptr) const;
 
  private:
   QORMath2x2Matrix _Matrix;
