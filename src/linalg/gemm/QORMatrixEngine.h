@@ -89,6 +89,8 @@ class QORMatrixPatchSlot1Amd : public QORMatrixPatchSlot1 {
  public:
   QORMatrixPatchSlot1Amd();
 };
+using QORMatrixPanelPatch = QORMatrixPatchSlot1;
+using QORMatrixDotPatch = QORMatrixPatchSlot7;
 
 // Kernels without a patch point (slots 6 and 8).
 class QORMatrixKernelWindow : public QORMatrixKernelPatch {

@@ -22,7 +22,11 @@ void QORMatrixKernel4Clear(QOR_MATRIX_KERNEL_ARGS);
 // Slot 6: column updates C(:,j) += B(p,j)*A(:,p), A untransposed, always adds.
 void QORMatrixKernel6(QOR_MATRIX_KERNEL_ARGS);
 
-// Slots 1, 7 and 8: their forms by vendor set and state.
+// Slot 1: op(A) in pair panels through word 5, B in quad panels, 2 x 4 blocks
+// of C; one form per accumulate state and store width of the even and odd
+// columns (split: two 8-byte stores where a row pair starts 8 bytes off).
+// Slot 7 (A transposed): B in pair panels, 1 x 2 dot products, a form per
+// accumulate state. Slot 8 (A transposed): plain dot products, always adds.
 QORMatrixKernelFunction QORMatrixKernel1Form(int amd, int accumulate, int evenSplit, int oddSplit);
 QORMatrixKernelFunction QORMatrixKernel7Form(int amd, int accumulate);
 void QORMatrixKernel8(QOR_MATRIX_KERNEL_ARGS);
