@@ -32,31 +32,32 @@ inline void StorePair(double* c, __m128d v) {
   }
 }
 
-// Main rule, a row pair by a column quad.
+// Main rule, a row pair by a column quad: eight accumulators kept in registers.
 template <bool kAcc, bool kEven, bool kOdd, bool kAmd>
 void RowPairQuad(const double* ap, const double* bp, double* c, int64_t ldc, int64_t P) {
-  __m128d x[2][4];
-  for (int j = 0; j < 4; ++j) x[0][j] = Start(kAcc, c + j * ldc), x[1][j] = Start(kAcc, c + 1 + j * ldc);
-  for (int64_t t = 0; t < P; ++t) {
-    const double* a = ap + 4 * t;
-    const double* b = bp + 8 * t;
-    if ((t & 1) == 0) {
-      if constexpr (kAmd)
-        _mm_prefetch(reinterpret_cast<const char*>(a) + 288, _MM_HINT_T2);
-      else
-        _mm_prefetch(reinterpret_cast<const char*>(a) + 288, _MM_HINT_T0);
-    }
+  __m128d x00 = Start(kAcc, c), x10 = Start(kAcc, c + 1);
+  __m128d x01 = Start(kAcc, c + ldc), x11 = Start(kAcc, c + 1 + ldc);
+  __m128d x02 = Start(kAcc, c + 2 * ldc), x12 = Start(kAcc, c + 1 + 2 * ldc);
+  __m128d x03 = Start(kAcc, c + 3 * ldc), x13 = Start(kAcc, c + 1 + 3 * ldc);
+  const double* a = ap;
+  const double* b = bp;
+  for (int64_t t = 0; t < P; ++t, a += 4, b += 8) {
+    if ((t & 1) == 0) _mm_prefetch(reinterpret_cast<const char*>(a) + 288, kAmd ? _MM_HINT_T2 : _MM_HINT_T0);
     const __m128d a0 = _mm_load_pd(a), a1 = _mm_load_pd(a + 2);
-    for (int j = 0; j < 4; ++j) {
-      const __m128d bj = _mm_load_pd(b + 2 * j);
-      x[0][j] = _mm_add_pd(x[0][j], _mm_mul_pd(a0, bj));
-      x[1][j] = _mm_add_pd(x[1][j], _mm_mul_pd(a1, bj));
-    }
+    const __m128d b0 = _mm_load_pd(b), b1 = _mm_load_pd(b + 2), b2 = _mm_load_pd(b + 4), b3 = _mm_load_pd(b + 6);
+    x00 = _mm_add_pd(x00, _mm_mul_pd(a0, b0));
+    x10 = _mm_add_pd(x10, _mm_mul_pd(a1, b0));
+    x01 = _mm_add_pd(x01, _mm_mul_pd(a0, b1));
+    x11 = _mm_add_pd(x11, _mm_mul_pd(a1, b1));
+    x02 = _mm_add_pd(x02, _mm_mul_pd(a0, b2));
+    x12 = _mm_add_pd(x12, _mm_mul_pd(a1, b2));
+    x03 = _mm_add_pd(x03, _mm_mul_pd(a0, b3));
+    x13 = _mm_add_pd(x13, _mm_mul_pd(a1, b3));
   }
-  StorePair<kEven>(c, FinishPair(x[0][0], x[1][0]));
-  StorePair<kOdd>(c + ldc, FinishPair(x[0][1], x[1][1]));
-  StorePair<kEven>(c + 2 * ldc, FinishPair(x[0][2], x[1][2]));
-  StorePair<kOdd>(c + 3 * ldc, FinishPair(x[0][3], x[1][3]));
+  StorePair<kEven>(c, FinishPair(x00, x10));
+  StorePair<kOdd>(c + ldc, FinishPair(x01, x11));
+  StorePair<kEven>(c + 2 * ldc, FinishPair(x02, x12));
+  StorePair<kOdd>(c + 3 * ldc, FinishPair(x03, x13));
 }
 
 // Main rule, kR rows (1 or 2) by kW columns (1, 2 or 4) of a panel of width kW.
