@@ -8,7 +8,10 @@
 // three doubles and only the first count are meaningful; a repeated root is
 // written once per multiplicity; the roots are not sorted. A negligible
 // leading coefficient (|a| < 1e-12) solves the quadratic, or the linear
-// equation when b is 0. Never writes a NaN root for finite coefficients.
+// equation when b is 0. Roots are taken as zero, equal or symmetric within
+// bands relative to the size of the coefficients, so the results do not
+// depend on the scale of the roots. Never writes a NaN root for finite
+// coefficients.
 QOR_API void Solver(double a, double b, double c, double d, int& count, double* roots);
 
 #endif

@@ -17,6 +17,9 @@ double Cbrt(double v) {
   return v < 0.0 ? -r : r;
 }
 
+// Exact zeros count as negligible even where the band itself is 0.
+bool Negligible(double v, double band) { return v == 0.0 || std::fabs(v) < band; }
+
 // One Newton step on the monic cubic x^3 + B x^2 + C x + D.
 double Newton(double x, double B, double C, double D) {
   const double fp = 3.0 * x * x + 2.0 * B * x + C;
@@ -59,10 +62,14 @@ void Solver(double a, double b, double c, double d, int& count, double* roots) {
 
   const double B = b / a, C = c / a, D = d / a;
 
-  if (std::fabs(d) < e) {
+  // Bands relative to the coefficients: a root is taken as 0 when it is below
+  // e times the size of the others, a discriminant as 0 when it is below e
+  // times the size of the terms it is formed from.
+  const double B2 = B * B, absC = std::fabs(C);
+  if (Negligible(D, e * (std::fabs(B) + std::sqrt(absC)) * absC)) {
     roots[0] = 0.0;
-    double disc = B * B - 4.0 * C;
-    if (std::fabs(disc) < (std::fabs(C) + B * B + 1.0) * e) disc = 0.0;
+    double disc = B2 - 4.0 * C;
+    if (std::fabs(disc) < (absC + B2) * e) disc = 0.0;
     count = 3;
     if (disc == 0.0) {
       roots[1] = roots[2] = -B / 2.0;
@@ -77,11 +84,15 @@ void Solver(double a, double b, double c, double d, int& count, double* roots) {
   }
 
   const double s = B * kThird;
-  const double Q = (3.0 * C - B * B) * kNinth;
-  const double R = ((9.0 * C - 2.0 * B * B) * B - 27.0 * D) * kOver54;
+  const double Q = (3.0 * C - B2) * kNinth;
+  const double R = ((9.0 * C - 2.0 * B2) * B - 27.0 * D) * kOver54;
+  // The sizes of the terms Q and R are formed from: their rounding scale,
+  // homogeneous with the square and the cube of the roots.
+  const double sizeQ = (3.0 * absC + B2) * kNinth;
+  const double sizeR = ((9.0 * absC + 2.0 * B2) * std::fabs(B) + 27.0 * std::fabs(D)) * kOver54;
 
-  if (std::fabs(Q) < e) {
-    if (std::fabs(R) < e) {
+  if (Negligible(Q, e * sizeQ)) {
+    if (Negligible(R, e * sizeR)) {
       count = 3;
       roots[0] = roots[1] = roots[2] = -s;
     } else {
@@ -91,7 +102,9 @@ void Solver(double a, double b, double c, double d, int& count, double* roots) {
     return;
   }
 
-  if (std::fabs(R) < e) {
+  // The symmetric form is off by about |R| / |Q|: R counts as 0 only while
+  // that stays below e times the size of the roots.
+  if (Negligible(R, e * sizeR * (std::fabs(Q) / sizeQ))) {
     double x = -s;
     if (Q <= 0.0) {
       count = 3;
@@ -107,10 +120,14 @@ void Solver(double a, double b, double c, double d, int& count, double* roots) {
     return;
   }
 
-  double delta = Q * Q * Q + R * R;
+  const double Q2 = Q * Q, R2 = R * R;
+  double delta = Q2 * Q + R2;
   if (qor::prim::SolverDiscriminantMode()) {
-    if (std::fabs(delta) < (R * R + 1.0) * e2) delta = 0.0;
-  } else if (std::fabs(delta) < R * R * e) {
+    // e2 times the rounding scale of Q^3 + R^2: its own terms and what the
+    // rounding of Q and R carries into them.
+    const double size = std::fabs(Q2 * Q) + R2 + 3.0 * Q2 * sizeQ + 2.0 * std::fabs(R) * sizeR;
+    if (std::fabs(delta) < size * e2) delta = 0.0;
+  } else if (std::fabs(delta) < R2 * e) {
     delta = 0.0;
   }
 

@@ -79,13 +79,14 @@ QOR_HOST_SCENARIO(primitives_nstol) {
   return 0;
 }
 
-// A cubic whose discriminant 5e-16 lies inside the default band and outside
-// the relative one: three roots (double root form) with the band, one without.
+// A cubic about 10 whose reduced discriminant 2e-15 lies inside the default
+// band (the rounding scale of its terms) and outside the R^2-relative one:
+// three roots (double root form) with the default band, one without.
 QOR_HOST_SCENARIO(primitives_solver_mode) {
-  const double Q = -0.01, R = std::sqrt(1e-6 + 5e-16);
+  const double t = 10.0, Q = -0.01, R = std::sqrt(1e-6 + 2e-15);
   int count = 0;
   double roots[3];
-  Solver(1.0, 0.0, 3.0 * Q, -2.0 * R, count, roots);
+  Solver(1.0, -3.0 * t, 3.0 * t * t + 3.0 * Q, -t * t * t - 3.0 * Q * t - 2.0 * R, count, roots);
   std::printf("count=%d\n", count);
   return 0;
 }
