@@ -130,14 +130,20 @@ QORMatrixEngine::QORMatrixEngine() {
   qor::linalg::GuardedRadarOn(qor::linalg::FPExceptionsTestMode());
   QORLinearPrefetch = QORPrefetchDistance;
   const bool amd = QORLinearIsAmd != 0;
-  slots[0] = new QORMatrixKernelPatch(&MultCKernel, 0, 0);
-  slots[1] = amd ? static_cast<QORMatrixKernelPatch*>(new QORMatrixPatchSlot1Amd) : new QORMatrixPatchSlot1;
-  slots[3] = new QORMatrixKernelPatch(&QORMatrixKernel3, 0, 0);
-  slots[4] = new QORMatrixPatchSlot4;
-  slots[6] = new QORMatrixKernelWindow(&QORMatrixKernel6, 0, 0);
-  slots[7] = new QORMatrixPatchSlot7(amd);
-  slots[8] = new QORMatrixKernelWindow(&QORMatrixKernel8, 0, 0);
-  slots[30] = new QORMatrixKernelPatch(&MultTransCKernel, 0, 0);
+  try {
+    slots[0] = new QORMatrixKernelPatch(&MultCKernel, 0, 0);
+    slots[1] = amd ? static_cast<QORMatrixKernelPatch*>(new QORMatrixPatchSlot1Amd) : new QORMatrixPatchSlot1;
+    slots[3] = new QORMatrixKernelPatch(&QORMatrixKernel3, 0, 0);
+    slots[4] = new QORMatrixPatchSlot4;
+    slots[6] = new QORMatrixKernelWindow(&QORMatrixKernel6, 0, 0);
+    slots[7] = new QORMatrixPatchSlot7(amd);
+    slots[8] = new QORMatrixKernelWindow(&QORMatrixKernel8, 0, 0);
+    slots[30] = new QORMatrixKernelPatch(&MultTransCKernel, 0, 0);
+  } catch (const std::bad_alloc&) {
+    // A half-made engine would not be destroyed: free the objects made so far.
+    for (QORMatrixKernelPatch*& s : slots) delete s, s = nullptr;
+    throw;
+  }
   if (!MakeThreadAreas()) areasPresent = 0;
 }
 

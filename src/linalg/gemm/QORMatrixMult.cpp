@@ -117,7 +117,9 @@ QOR_EXTERN_C void QORMatrixMult(double* A, double* B, double* C, int* m, int* n,
   // A product after QORMatrixMenage builds the areas again first.
   if (engine->areasPresent == 0 && !engine->Reactivate())
     return Portable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
-  if (QORLinearMaxThreads >= 2) {
+  // The planner needs the per-thread records, which only an engine of two or
+  // more threads has.
+  if (QORLinearMaxThreads >= 2 && engine->records != nullptr) {
     const int64_t dims[3] = {M, N, K}, lds[3] = {LDA, LDB, LDC};
     QORMatrixMultParallel(A, B, C, dims, lds, trans, accumulate);
     return;
