@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "QORMathematics/QORMathBox2D.h"
 #include "QORMathematics/QORMathInternalError.h"
 #include "QORMathematics/QORMathLine.h"
 #include "QORMathematics/QORMathPlane.h"
@@ -314,13 +315,13 @@ unsigned char QORMathBox::IsIntersectingAlongDir(QORMathBox& b, const QORMathDir
   QORMathVector u, v;
   plane.GetFirstDirection(u);
   plane.GetSecondDirection(v);
-  // Shadow rectangle of a box in the (u, v) frame: umin, umax, vmin, vmax.
-  auto shadow = [&u, &v](const QORMathBox& box, double r[4]) {
+  // Shadow rectangle of a box in the (u, v) frame.
+  auto shadow = [&u, &v](const QORMathBox& box) {
     const double x[2] = {box._Low.GetX(), box._High.GetX()};
     const double y[2] = {box._Low.GetY(), box._High.GetY()};
     const double z[2] = {box._Low.GetZ(), box._High.GetZ()};
     const QORMathVector c0(x[0], y[0], z[0]);
-    r[0] = r[1] = u * c0, r[2] = r[3] = v * c0;
+    double r[4] = {u * c0, u * c0, v * c0, v * c0};
     for (int k = 1; k < 8; ++k) {
       const QORMathVector c(x[k & 1], y[(k >> 1) & 1], z[(k >> 2) & 1]);
       const double pu = u * c, pv = v * c;
@@ -329,12 +330,9 @@ unsigned char QORMathBox::IsIntersectingAlongDir(QORMathBox& b, const QORMathDir
       if (pv < r[2]) r[2] = pv;
       if (pv > r[3]) r[3] = pv;
     }
+    return QORMathBox2D(r[0], r[1], r[2], r[3]);
   };
-  double s1[4], s2[4];
-  shadow(*this, s1);
-  shadow(b, s2);
-  // The 2D box test: overlap on both axes, widened by tol.
-  return s2[1] + tol >= s1[0] && s1[1] + tol >= s2[0] && s2[3] + tol >= s1[2] && s1[3] + tol >= s2[2];
+  return shadow(*this).IsIntersecting(shadow(b), tol);
 }
 
 double QORMathBox::SquareDistanceTo(const QORMathBox& b) const {

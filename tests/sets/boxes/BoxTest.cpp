@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,32 @@ TEST(MathBox, LinePlaneAndShadowTests) {
   QORMathBox behind(3, 4, 3, 4, 0, 1), side(2, 3, -2, -1, 0, 1);
   EXPECT_TRUE(unit.IsIntersectingAlongDir(behind, diag, 0));
   EXPECT_FALSE(unit.IsIntersectingAlongDir(side, diag, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A number right-aligned in the dump's column of precision (6) + 8.
+std::string Col(const std::string& n) { return std::string(14 - n.size(), ' ') + n; }
+
+TEST(MathBoxText, DumpsAndOneLineForms) {
+  std::ostringstream os;
+  os.setf(std::ios_base::left, std::ios_base::adjustfield);
+  const QORMathBox b(0, 1.5, -2, 2, 0, 3);
+  b.Dump(&os);
+  EXPECT_EQ(os.str(), "Low  corner= ( " + Col("0") + " , " + Col("-2") + " , " + Col("0") + " )\n" +
+                          "High corner= ( " + Col("1.5") + " , " + Col("2") + " , " + Col("3") + " )\n");
+  EXPECT_TRUE(os.flags() & std::ios_base::left);  // flags put back
+  os.str("");
+  os << b;
+  EXPECT_EQ(os.str(), " (0<x<1.5,-2<y<2,0<z<3) ");
+  os.str("");
+  QORMathBox held = b;
+  held.SetToEmpty();
+  held.Dump(&os);
+  os << held;
+  EXPECT_EQ(os.str(), " *** Empty QORMathBox *** \n ( QORMathBox is empty ) ");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "QORMathematics/QORMathConstants.h"
 #include "QORMathematics/QORMathDirBox.h"
@@ -173,6 +175,26 @@ TEST(MathDirBox, UnionHoldsBothConesAndIsTightWhenItCanBe) {
       EXPECT_NEAR(u.GetSize(), span / 2, 1e-9) << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MathDirBoxText, DumpsAndOneLineForms) {
+  std::ostringstream os;
+  const QORMathDirBox c(QORMathDirection(0, 1, 0), 0.25);
+  c.Dump(&os);
+  const std::string pad(13, ' ');
+  EXPECT_EQ(os.str(), "Direction  = ( " + pad + "0 , " + pad + "1 , " + pad + "0 )\nHalf angle = 0.25 radians\n");
+  os.str("");
+  os << c;
+  EXPECT_EQ(os.str(), "{ QORMathDirection Dir / Dir*( dx=0, dy=1, dz=0 ) > cos(0.25) }");
+  os.str("");
+  const QORMathDirBox e;
+  e.Dump(&os);
+  os << e;
+  EXPECT_EQ(os.str(), " *** Empty QORMathDirBox *** \n(QORMathDirBox is empty)");
 }
 
 }  // namespace
