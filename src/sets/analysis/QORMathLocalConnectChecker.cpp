@@ -98,7 +98,10 @@ double QORMathLocalConnectChecker::SignThreshold(bool multiply) const {
 
 // --- G0 ---------------------------------------------------------------
 
-int QORMathLocalConnectChecker::ComputeG0Continuity(QORMathCurveGData& a, QORMathCurveGData& b, double& distance) {
+namespace {
+
+template <class A, class B>
+int PointDistance(A& a, B& b, double& distance) {
   if (!(a.GetDataOrder() & 1) || !(b.GetDataOrder() & 1)) return 0;
   QORMathPoint p, q;
   a.GetPoint(p), b.GetPoint(q);
@@ -106,21 +109,19 @@ int QORMathLocalConnectChecker::ComputeG0Continuity(QORMathCurveGData& a, QORMat
   return 1;
 }
 
+}  // namespace
+
+int QORMathLocalConnectChecker::ComputeG0Continuity(QORMathCurveGData& a, QORMathCurveGData& b, double& distance) {
+  return PointDistance(a, b, distance);
+}
+
 int QORMathLocalConnectChecker::ComputeG0Continuity(QORMathCurveGData& a, QORMathSurfaceGData& b, double& distance) {
-  if (!(a.GetDataOrder() & 1) || !(b.GetDataOrder() & 1)) return 0;
-  QORMathPoint p, q;
-  a.GetPoint(p), b.GetPoint(q);
-  distance = p.DistanceTo(q);
-  return 1;
+  return PointDistance(a, b, distance);
 }
 
 int QORMathLocalConnectChecker::ComputeG0Continuity(QORMathSurfaceGData& a, QORMathSurfaceGData& b,
                                                     double& distance) {
-  if (!(a.GetDataOrder() & 1) || !(b.GetDataOrder() & 1)) return 0;
-  QORMathPoint p, q;
-  a.GetPoint(p), b.GetPoint(q);
-  distance = p.DistanceTo(q);
-  return 1;
+  return PointDistance(a, b, distance);
 }
 
 // --- G1 ---------------------------------------------------------------

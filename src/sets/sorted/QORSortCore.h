@@ -174,10 +174,14 @@ int PositionSearch(const Val& value, int lo, int hi, V t, int hint) {
     lo = next, hi = s;
   int mid = lo + (hi - lo) / 2;
   while (!(v(mid) <= t && lo + 1 >= hi)) {
+    const int oldLo = lo, oldHi = hi;
     if (v(mid) > t)
       hi = mid;
     else
       lo = mid;
+    // Never taken on ordered values; a NaN (searched or stored) would
+    // otherwise stall the bisection.
+    if (lo == oldLo && hi == oldHi) break;
     mid = lo + (hi - lo) / 2;
   }
   return v(hi) <= t ? hi : mid;

@@ -240,6 +240,26 @@ TEST(SortedArraySearch, IntTwoKeysAndExtremes) {
   EXPECT_EQ(slot.QORMathIntSearch(rs, 3, t, 0, 0), 1);
 }
 
+// NaN keys, searched or stored, end the search instead of stalling it.
+TEST(SortedArraySearch, NaNsEndTheSearch) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> v(300);
+  for (int i = 0; i < 300; ++i) v[i] = i;
+  int key = 0;
+  QORMathSortedArray sa(0, 1, 1, &key, 0);
+  double t = nan;
+  for (int hint : {0, 1, 2}) EXPECT_LT(sa.QORMathDoubleDirSearch(v.data(), 300, &t, hint), 300);
+  for (int at : {0, 1, 150, 299}) {
+    auto w = v;
+    w[at] = nan;
+    double probe = 200.5;
+    for (int hint : {0, 1, 2}) EXPECT_LT(sa.QORMathDoubleDirSearch(w.data(), 300, &probe, hint), 300);
+  }
+  float ft = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> f(100, 1.0f);
+  EXPECT_LT(sa.QORMathFloatDirSearch(f.data(), 100, &ft, 0), 100);
+}
+
 TEST(SortedArraySearch, IndexFormsResolveRecordNumbers) {
   // Double index slot at int 2 of a 2-double record; base 3.
   std::vector<double> rd(2 * 100);
