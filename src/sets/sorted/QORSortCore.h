@@ -175,10 +175,10 @@ int PositionSearch(const Val& value, int lo, int hi, V t, int hint) {
   int mid = lo + (hi - lo) / 2;
   while (!(v(mid) <= t && lo + 1 >= hi)) {
     const int oldLo = lo, oldHi = hi;
-    if (v(mid) > t)
-      hi = mid;
-    else
-      lo = mid;
+    // Conditional moves rather than a branch the data decides.
+    const bool above = v(mid) > t;
+    hi = above ? mid : hi;
+    lo = above ? lo : mid;
     // Never taken on ordered values; a NaN (searched or stored) would
     // otherwise stall the bisection.
     if (lo == oldLo && hi == oldHi) break;
