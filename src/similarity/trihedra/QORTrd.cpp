@@ -10,11 +10,9 @@
 #include "QORMathematics/QORZULError.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "similarity/streams/QORTrdLittleEndian.h"
-#include "similarity/trihedra/QORTrdText.h"
 
 using qor::similarity::DoubleBits;
 using qor::similarity::StoreLE;
-using qor::similarity::WriteText;
 
 QORZUL_DEFINE_POOLED_NEW_N(QORTrd, "TEMP", 3)
 
@@ -187,15 +185,7 @@ void QORTrd::StabilizeOrientation(QORMathVector& v) {
 }
 
 void QORTrd::Dump(std::ostream& os) const {
-  os << "O=";
-  WriteText(os, _Origin);
-  os << " I=";
-  WriteText(os, _I);
-  os << " J=";
-  WriteText(os, _J);
-  os << " K=";
-  WriteText(os, _K);
-  os << " Angle=" << _Angle << " DicIndex=" << _DicIndex[0] << "," << _DicIndex[1] << "," << _DicIndex[2] << ","
+  os << "O=" << _Origin << " I=" << _I << " J=" << _J << " K=" << _K << " Angle=" << _Angle << " DicIndex=" << _DicIndex[0] << "," << _DicIndex[1] << "," << _DicIndex[2] << ","
      << _DicIndex[3] << std::endl;
 }
 

@@ -8,9 +8,7 @@
 #include "QORMathematics/QORTrd.h"
 #include "QORMathematics/QORTrdByteReader.h"
 #include "kernel/memory/QORZULPooledNew.h"
-#include "similarity/trihedra/QORTrdText.h"
 
-using qor::similarity::WriteText;
 
 QORZUL_DEFINE_POOLED_NEW_N(QORTrdDic, "TEMP", 3)
 
@@ -106,14 +104,8 @@ void QORTrdDic::Stream(unsigned char*& buffer, int& position) const {
 }
 
 void QORTrdDic::Dump(std::ostream& os) const {
-  for (int i = 1; i <= _Points.Size(); ++i) {
-    WriteText(os, _Points[i]);
-    os << std::endl;
-  }
-  for (int i = 1; i <= _Vectors.Size(); ++i) {
-    WriteText(os, _Vectors[i]);
-    os << std::endl;
-  }
+  for (int i = 1; i <= _Points.Size(); ++i) os << _Points[i] << std::endl;
+  for (int i = 1; i <= _Vectors.Size(); ++i) os << _Vectors[i] << std::endl;
 }
 
 void QORTrdDic::Dump() const { Dump(std::cout); }
