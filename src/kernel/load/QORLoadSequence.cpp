@@ -73,7 +73,9 @@ constexpr Step kSteps[] = {
 
     // Platform: its fini runs first at unload, so that a final exit asked
     // from there on ends the process without running exit handlers again.
-    {"process exiting", &NoInit, &qor::hostsys::MarkProcessExiting},
+    // Its init watches the loading thread: exit() there first destroys the
+    // thread's objects, before any exit handler of the program runs.
+    {"process exiting", &qor::hostsys::WatchThreadEnd, &qor::hostsys::MarkProcessExiting},
 };
 
 std::atomic<int> g_state{0};  // 0 loading, 1 loaded, 2 unloading

@@ -21,6 +21,17 @@
 namespace {
 
 std::atomic<bool> g_exiting{false};
+// Set when the watched thread's thread-local objects are destroyed: the C
+// library does that first in exit(), before any exit handler runs, so a final
+// exit asked from a handler of the program's own sees it.
+thread_local bool t_ending = false;
+struct EndWatch {
+  bool armed = false;
+  ~EndWatch() {
+    if (armed) t_ending = true;
+  }
+};
+thread_local EndWatch t_endWatch;
 std::atomic<bool> g_pending{false};
 std::atomic<int> g_code{0};
 
@@ -44,7 +55,9 @@ namespace qor::hostsys {
 
 void MarkProcessExiting() { g_exiting.store(true); }
 
-bool ProcessExiting() { return g_exiting.load(); }
+void WatchThreadEnd() { t_endWatch.armed = true; }
+
+bool ProcessExiting() { return g_exiting.load() || t_ending; }
 
 int OpenPoints(const char* name) {
   if (!name) return 0;
@@ -59,7 +72,7 @@ int OpenPoints(const char* name) {
 void QORExit(int code) {
   g_code.store(code);
   g_pending.store(true);
-  if (g_exiting.exchange(true)) {
+  if (g_exiting.exchange(true) || t_ending) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

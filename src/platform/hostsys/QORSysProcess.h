@@ -9,10 +9,12 @@
 #include "QORMathematics/QORBase.h"
 
 // Ends the process with code; does not return. The code becomes the pending
-// exit code. When the process is already exiting (an earlier QORExit, or the
-// library's unload has begun: the load sequence marks it), the C streams are flushed and the process ends
-// with _exit: calling exit() again from inside an exit handler is undefined.
-// Otherwise exit() runs the exit handlers as usual.
+// exit code. When the process is already exiting (an earlier QORExit, the
+// library's unload has begun, or exit() has started on the thread that loaded
+// the library: its thread-local objects are gone, see WatchThreadEnd), the C
+// streams are flushed and the process ends with _exit: calling exit() again
+// from inside an exit handler is undefined. Otherwise exit() runs the exit
+// handlers as usual.
 [[noreturn]] void QORExit(int code);
 
 // S_OK (0) with *code when an exit code is pending; S_FALSE otherwise.
@@ -42,6 +44,10 @@ namespace qor::hostsys {
 // Marks the process as exiting: the first step of the library's unload, and
 // for code that ends the process by other ways.
 void MarkProcessExiting();
+// Watches the calling thread (the load sequence calls it from the thread that
+// loads the library): once exit() or the thread's end has destroyed its
+// thread-local objects, a final exit from it no longer calls exit().
+void WatchThreadEnd();
 bool ProcessExiting();
 // Number of open points of that name.
 int OpenPoints(const char* name);
