@@ -56,7 +56,7 @@ uint64_t SumSlots(const QORZULNewMetaBloc& cls, const std::atomic<QORZULSlotCoun
 }
 
 void* PoolsDisabledNew(size_t bytes) {
-  void* p = std::malloc(bytes ? bytes : 1);
+  void* p = PoolsDisabledMalloc(bytes ? bytes : 1, SessionFlags());
   if (!p) {
     HookNew(nullptr);
     RaiseNoMoreMemory(bytes, kSrcZULNew, 0);
@@ -273,10 +273,20 @@ inline void* NewCell(QORZULNewMetaBloc* cls, size_t bytes) {
 
 }  // namespace
 
+// Cells of block and synchronous pools; the page strategy is never told.
+inline bool NoticedCell(const QORZULNewMetaBloc& cls, uint32_t flags) {
+  return CellNoticesOn(flags) && !(flags & kFlagPoolsDisabled) && cls._Kind == QORZULNewMetaBloc::Kind_Cell &&
+         cls._Pool && cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page;
+}
+
 void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
   if (!cls) RaiseNullPointer(kSrcZULNew, 0);
   void* cell = NewCell(cls, bytes);
-  if (SessionFlag(kFlagPoolTrace)) [[unlikely]]
+  const uint32_t flags = SessionFlags();
+  // Told after the pool's lock is gone: the test-support object may allocate.
+  if (cell && NoticedCell(*cls, flags)) [[unlikely]]
+    NoticeCellNew(cls->_Pool, cell, cls);
+  if (flags & kFlagPoolTrace) [[unlikely]]
     TracePoolNew(cls->_Name, cell);
   return cell;
 }
@@ -294,6 +304,8 @@ void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
   if (!cls || !cell) return;
   if (SessionFlag(kFlagPoolTrace)) [[unlikely]]
     TracePoolDel(cls->_Name, cell);
+  if (NoticedCell(*cls, SessionFlags())) [[unlikely]]
+    NoticeCellDel(cls->_Pool, cell, cls);
   if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0) {
     CountFast(*cls, cls->_KilledBase, cls->_KilledSlots, slot);
     *static_cast<uint32_t*>(cell) = kFreedMarker;
@@ -333,6 +345,7 @@ void* QORZULemoryPOOL::BadSizeAllocate(QORZULNewMetaBloc& cls, size_t bytes) {
   if (cls._Kind == 65535) return nullptr;
   if (cls._Kind == QORZULNewMetaBloc::Kind_ThreadLocal && bytes != cls._RequestBytes) {
     HookBadNew();
+    BadSizeExit();
     return QORZULemBook(bytes, 'm');
   }
   // A cell too large for a page comes from the C heap whatever its size field

@@ -110,7 +110,7 @@ void* QORZULemBook(size_t bytes, char provider) {
   if (bytes == 0) return nullptr;
   const uint32_t flags = SessionFlags();
   if (flags & kFlagPoolsDisabled) {
-    void* p = std::malloc(bytes);
+    void* p = PoolsDisabledMalloc(bytes, flags);
     // A null here would be taken for a block: exhaustion is raised.
     if (!p) {
       HookNew(nullptr);
@@ -171,6 +171,7 @@ void QORZULemClear(void* block, char provider) {
       std::free(block);
       return;
     }
+    ProbeAfterExitOnce();
     HookError();
     return;
   }

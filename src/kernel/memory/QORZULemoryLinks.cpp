@@ -1,11 +1,16 @@
 // The links of the allocators to the memory session, the light session, the
-// thread records, the throw path and the hooks. Least bodies, until their
-// owners land: the hooks qorcxnew and qorcxbadnew (places for a breakpoint).
+// thread records, the throw path, the hooks, the call-count relay and the
+// test-support object.
 #include "kernel/memory/QORZULemoryLinks.h"
 
+#include <cstdlib>
+
+#include "QORMathematics/QORCallCount.h"
 #include "QORMathematics/QORError.h"
+#include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULError.h"
+#include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
@@ -49,9 +54,35 @@ void RaiseNullPointer(const char* source, int line) {
 
 void ReportMemKO() { QORSysLogAbend("Corrupted Memory detected when running some commun algorithms."); }
 
-void HookNew(void*) {}
-void HookBadNew() {}
+void HookNew(void* p) { qorcxnew(p); }
+void HookBadNew() { qorcxbadnew(); }
 void HookError() { qorzulerror(); }
+
+void ProbeAfterExitOnce() {
+  static const int32_t probed = qorzulforcesafeIPR(nullptr, 1);
+  (void)probed;
+}
+
+void* PoolsDisabledMalloc(size_t bytes, uint32_t flags) {
+  // The relay takes an int: a larger request goes straight to the C heap.
+  if (!(flags & (kFlagCallCount | kFlagCallCountTagged)) || bytes > (size_t)INT32_MAX) return std::malloc(bytes);
+  QORCallCount relay;
+  if (flags & kFlagCallCountTagged)
+    if (const uint32_t tag = qorcxcurtag()) relay.SetForcedTag((int)(tag + 1));
+  return relay.Malloc((int)bytes);
+}
+
+void NoticeCellNew(QORZULemoryPOOL* pool, void* cell, QORZULNewMetaBloc* cls) {
+  QORMathJQT::lognew(pool, static_cast<double*>(cell), cls);
+}
+void NoticeCellDel(QORZULemoryPOOL* pool, void* cell, QORZULNewMetaBloc* cls) {
+  QORMathJQT::logdel(pool, static_cast<double*>(cell), cls);
+}
+
+void BadSizeExit() {
+  if (!SessionFlag(kFlagBadSizeExit) || !QORZULIsUnderJQT::IsUnderJQT(0, 0, nullptr, nullptr)) return;
+  QORZULExitForJQT(111, 0);
+}
 
 namespace testing {
 uint32_t SetSessionFlags(uint32_t flags) { return __atomic_exchange_n(&Session()._Flags, flags, __ATOMIC_RELAXED); }

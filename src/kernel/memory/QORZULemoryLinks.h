@@ -5,6 +5,7 @@
 #define QOR_kernel_memory_QORZULemoryLinks_h
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "kernel/parallel/QORZULThreadRecords.h"
 
 class QORZULemoryPOOL;
+class QORZULNewMetaBloc;
 namespace zul::os {
 class PrivateHeap;
 }
@@ -84,6 +86,22 @@ void ReportMemKO();
 void HookNew(void* p);
 void HookBadNew();
 void HookError();
+// The guarded probe of a clear after exit, once per process.
+void ProbeAfterExitOnce();
+
+// Pools disabled: the C heap, through the call-count relay in a call-count
+// mode (tagged: the current tag plus 1 forced, when a tag is set).
+void* PoolsDisabledMalloc(size_t bytes, uint32_t flags);
+
+// With the session's mode bits: the test-support object is told of each cell
+// of a block or synchronous pool.
+inline bool CellNoticesOn(uint32_t flags) { return (flags & kFlagMode) != 0; }
+void NoticeCellNew(QORZULemoryPOOL* pool, void* cell, QORZULNewMetaBloc* cls);
+void NoticeCellDel(QORZULemoryPOOL* pool, void* cell, QORZULNewMetaBloc* cls);
+
+// A wrong-size request with the bad-size exit flag ends the test under the
+// test driver (harness exit 111); elsewhere it does nothing.
+void BadSizeExit();
 
 constexpr const char* kSrcZULemory = "Mathematics\\QORZULKernel.m\\src\\QORZULemory";
 constexpr const char* kSrcZULemoryPOOL = "Mathematics\\QORZULKernel.m\\src\\QORZULemoryPOOL";

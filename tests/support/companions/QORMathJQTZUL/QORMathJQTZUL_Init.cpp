@@ -5,6 +5,7 @@
 //   "QORTEST_AUTH": "<status>:<level>", the answer of every JQTIsAuthorized;
 //   "QORTEST_HARD": "<name>=<limit>", HardTreatment of that name answers
 //     false with the limit; other names answer their default.
+// The status mode (the end notification) is printed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORZULNewMetaBloc.h"
 #include "QORMathematics/QORUnicodeString.h"
 
 namespace {
@@ -20,6 +22,14 @@ bool InList(const char* list, const char* name) {
   if (!list || !name) return false;
   std::string l = std::string(",") + list + ",";
   return l.find(std::string(",") + name + ",") != std::string::npos;
+}
+
+// "QORTEST_CELLS": the name of a cell class whose cells are printed when the
+// library tells of them.
+void LogCell(const char* what, const double* cell, const QORZULNewMetaBloc* cls) {
+  const char* watched = std::getenv("QORTEST_CELLS");
+  if (!watched || !cls || !cls->_Name || std::strcmp(cls->_Name, watched) != 0 || !cell) return;
+  std::printf("%s %s\n", what, cls->_Name);
 }
 
 class TestJQT : public QORMathJQT {
@@ -43,11 +53,14 @@ class TestJQT : public QORMathJQT {
   unsigned char DoFrameworkWithHardTreatment(const char* name, std::ifstream*, unsigned char) override {
     return InList(std::getenv("QORTEST_FRAMEWORKS"), name);
   }
-  void Dolognew(QORZULemoryPOOL*, double*, QORZULNewMetaBloc*) override {}
-  void Dologdel(QORZULemoryPOOL*, double*, QORZULNewMetaBloc*) override {}
+  void Dolognew(QORZULemoryPOOL*, double* cell, QORZULNewMetaBloc* cls) override { LogCell("lognew", cell, cls); }
+  void Dologdel(QORZULemoryPOOL*, double* cell, QORZULNewMetaBloc* cls) override { LogCell("logdel", cell, cls); }
   std::ostream& DoDumpMemory(std::ostream& s, unsigned int level) override { return s << "dump " << level; }
   std::ostream* DoMayBeHelpFull() override { return nullptr; }
-  void DoSetStatusMode(short) override {}
+  void DoSetStatusMode(short mode) override {
+    std::printf("SetStatusMode %d\n", mode);
+    std::fflush(stdout);
+  }
   std::ostream* DoHelpFullConvert(QORZULOutput&) override { return nullptr; }
   const char* DoGet_QORCX_MEMORY_Log() override { return "companion.log"; }
   void DoFlushZULtkJournaling() override {}
