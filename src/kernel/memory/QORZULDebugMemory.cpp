@@ -11,8 +11,13 @@ namespace {
 QORZULDebugMemoryCallback g_callback = nullptr;
 }
 
-void QORZULDebugMemoryMalloc(size_t, const char*) {}
-void QORZULDebugMemoryFree(size_t, const char*) {}
+// Places for a debugger to stop: kept real functions, with their arguments.
+__attribute__((noinline)) void QORZULDebugMemoryMalloc(size_t bytes, const char* text) {
+  __asm__ volatile("" : : "r"(bytes), "r"(text));
+}
+__attribute__((noinline)) void QORZULDebugMemoryFree(size_t bytes, const char* text) {
+  __asm__ volatile("" : : "r"(bytes), "r"(text));
+}
 
 void QORZULDebugMemoryGlobalDump(const char* text) {
   std::ostream* out = QORZULDebugMemoryOutput;

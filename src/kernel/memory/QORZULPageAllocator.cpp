@@ -9,9 +9,13 @@
 #include <cstring>
 #include <new>
 
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORPEVMeasureValue.h"
 #include "QORMathematics/QORRawColl.h"
+#include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/load/QORLoadSequence.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageTrailer.h"
 #include "kernel/memory/QORZULemoryLinks.h"
@@ -52,6 +56,27 @@ void* TakeChunk(QORZULemoryPOOL& pool, char provider, size_t size) {
   }
   if (provider == 'n') return ::operator new(size & ~size_t(7), std::nothrow);
   return std::malloc(size);
+}
+
+// The measurement's working-set cap: no new chunk once the process holds more.
+void CheckWorkingSetCap(size_t chunkBytes) {
+  const QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  if (!m || m->_WorkingSetCap == 0) return;
+  const int64_t ws = QORPEVGetCurrentWorkingSet();
+  if (ws > 0 && (uint64_t)ws > m->_WorkingSetCap) RaiseNoMoreMemory(chunkBytes, kSrcPageAllocator, 171);
+}
+
+// A one-shot event of the measurement. Measuring is single-threaded and may
+// allocate: nothing is reported from a parallel run or from inside a report.
+// The chunks of the load sequence are taken before the measurement's own load
+// step: events start once the library is loaded.
+thread_local bool t_reporting = false;
+void ReportEvent(const char* operation) {
+  if (t_reporting || ParallelActive() || !qor::load::Loaded() || !QORPEVMeasure::IsActive()) return;
+  t_reporting = true;
+  QORPEVMeasureNode node(operation, "Session", nullptr);
+  QORPEVMeasure::Direct(node);
+  t_reporting = false;
 }
 
 void ReleaseChunk(QORZULemoryPOOL* pool, char provider, void* chunk) {
@@ -143,6 +168,7 @@ void* QORZULPageAllocator::NeedPageForSlot(uint32_t cellWords, QORZULemoryPOOL& 
     --a->_Locked;  // a reset chunk whose bitmap is full
   }
   const size_t full = (size_t)pool._ChunkSize;
+  CheckWorkingSetCap(full);
   char provider = pool._Provider;
   size_t size = full;
   void* chunk = nullptr;
@@ -164,13 +190,16 @@ void* QORZULPageAllocator::NeedPageForSlot(uint32_t cellWords, QORZULemoryPOOL& 
   if (SessionFlag(kFlagStatistics)) {
     QORZULemoryPOOL_Session::GetMutableGlobalSession()._PageChunks.fetch_add(1, std::memory_order_relaxed);
     pool._ChunkBytes += size;
+    if (QORZULIsDebuggingMemory) QORZULDebugMemoryMalloc(size, pool.GetName());
   }
   QORZULPageAllocator* a = newAllocator(chunk, size, pool, provider, slot);
   if (!a) {
     ReleaseChunk(&pool, provider, chunk);
     RaiseNoMoreMemory(size, kSrcPageAllocator, 240);
   }
-  return a->ReserveOnePage(cellWords);
+  void* page = a->ReserveOnePage(cellWords);
+  ReportEvent("new QORZULPageAllocator");
+  return page;
 }
 
 QORZULPageAllocator* QORZULPageAllocator::SearchAllocator(const void* address, int32_t& pageIndex, uint16_t& tag) {
@@ -210,7 +239,6 @@ void QORZULPageAllocator::FreeThePage(int32_t pageIndex, uint16_t tag) {
 }
 
 void QORZULPageAllocator::Destroy(bool report) {
-  (void)report;
   if (_Magic != kMagic) {
     ReportMemKO();
     return;
@@ -223,7 +251,10 @@ void QORZULPageAllocator::Destroy(bool report) {
   _Pool = nullptr;
   _First = _End = nullptr;
   _Chunk = nullptr;
+  const size_t bytes = _ChunkSize;
   ReleaseChunk(pool, provider, chunk);
+  if (QORZULIsDebuggingMemory) QORZULDebugMemoryFree(bytes, pool ? pool->GetName() : nullptr);
+  if (report) ReportEvent("del QORZULPageAllocator");
 }
 
 void QORZULPageAllocator::DeleteAllObjects(QORZULemoryPOOL& pool) {
@@ -244,8 +275,10 @@ void QORZULPageAllocator::DeleteAllObjects(QORZULemoryPOOL& pool) {
       zul::os::PrivateHeap::Destroy(pool._Heap);
       pool._Heap = nullptr;
       __atomic_fetch_add(&QORCX_HeapDestroy, 1, __ATOMIC_RELAXED);
+      if (QORZULIsDebuggingMemory) QORZULDebugMemoryFree(0, "QORZULPageAllocator::DeleteAllObjects(HeapDestroy)");
     }
   }
+  ReportEvent("Delete QORZULPageAllocator");
 }
 
 void QORZULPageAllocator::ResetAllObjects(QORZULemoryPOOL& pool) {
