@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "platform/hostsys/QORGetEnv.h"
 
@@ -108,8 +110,10 @@ void QORPEVMEM_BEGIN() {
 }
 
 int QORPEVMEM_END(int code) {
-  // With the end-notice flag the test-support object is told here; that
-  // object comes with the test support.
+  // The test-support object's end notification is its status-mode slot, given
+  // the program's code.
+  if (QORZULemoryPOOL_Session::GetGlobalSession()._Flags & QORZULemoryPOOL_Session::Flag_EndNotice)
+    QORMathJQT::SetStatusMode(static_cast<short>(code));
   if (code >= 1 && code <= 255) QORZUL_LightSession::Get()._ExitCode = static_cast<uint16_t>(code);
   return code;
 }

@@ -11,12 +11,12 @@
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULDebugMemory.h"
+#include "QORMathematics/QORZULDynamic.h"
 #include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULManageMemory.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "platform/hostsys/QORGetEnv.h"
-#include "platform/hostsys/QORGetFunctionAddress.h"
 
 constinit QORZULemoryPOOL_Session QORZULemoryPOOL_Session::_QORZULemoryPOOL_Session{};
 unsigned char QORUnofficialAndNonOptimized = 0;
@@ -28,7 +28,6 @@ using Session = QORZULemoryPOOL_Session;
 // Entry point of the memory companion: may change the mode, the strategy and
 // the companion flags of the session.
 typedef void (*MemoryInitFunction)(QORZULemoryPOOL_Session* session, const char* settings);
-constexpr const char* kMemoryCompanion = "QORMathJQTZUL";
 
 void ForgetLogName(Session& s) {
   std::free(s._LogName);
@@ -113,10 +112,8 @@ void QORZULemoryPOOL_Session::InitializeMemoryManagement() {
     } else if (dev) {
       s._Flags |= Flag_Statistics;
     }
-    if (QORFunctionHandle* h =
-            QORGetFunctionAddress(kMemoryCompanion, "QORCX_MEMORY_INIT", nullptr, 0, 1, 0);
-        h && h->address)
-      reinterpret_cast<MemoryInitFunction>(h->address)(&s, memory);
+    if (void* init = QORZULDynamic::Load(QORZULDynamic::QORCX_MEMORY))
+      reinterpret_cast<MemoryInitFunction>(init)(&s, memory);
   } else if (output && !perfOnly) {
     s._Flags |= Flag_Statistics | Flag_HarnessLog;
     SetLogName(s, output, false);
