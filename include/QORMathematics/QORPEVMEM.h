@@ -13,6 +13,9 @@
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORZULNewMetaBloc.h"
 
+class QORZULOutput;
+struct QORPEVMEMStats;
+
 namespace zul::os {
 class PrivateHeap;
 }
@@ -73,8 +76,10 @@ class QOR_API QORPEVMEM {
   static void DeleteAllObjects(QORPEVMEM* pool);
   static void EmptyRecycleBin();
   static void AskNoIntermediateDesallocation(QORPEVMEM* pool, bool flag, bool& previous);
-  static void GetStats(int32_t& count, const void*& stats, uint64_t& a, uint64_t& b, double& ratio);
-  static void PrintStats(std::ostream& output);
+  // The statistics of the debug-services object (zeros when none is
+  // installed); one body with QORMathDebug::QORPEVMEM_GetStats and _PrintStats.
+  static void GetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio);
+  static void PrintStats(QORZULOutput& output);
   // "HeapAlloc", "malloc", "new", "SysPool", "VirtualAlloc" or "???".
   static void DumpProvider(std::ostream& stream, char letter);
   static const char* ProviderName(char letter);
@@ -191,7 +196,7 @@ class QORRawCollint;
 QOR_EXTERN_C void QORPEVMEMStats_GetCurrentWorkingSet(uint64_t* total, uint64_t* used, QORRawCollPV* names,
                                                       QORRawCollint* pages, QORRawCollint* pagesInUse,
                                                       QORRawCollint* bytes, QORRawCollint* bytesInUse);
-QOR_API void QORPEVMEMGetStats(int32_t& count, const void*& stats, uint64_t& a, uint64_t& b, double& ratio);
-QOR_API void QORPEVMEMPrintStats(std::ostream& output);
+QOR_API void QORPEVMEMGetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio);
+QOR_API void QORPEVMEMPrintStats(QORZULOutput& output);
 
 #endif

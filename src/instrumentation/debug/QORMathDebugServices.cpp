@@ -88,8 +88,14 @@ void QORMathDebug::QORPEVMEM_PrintStats(QORZULOutput& output) {
   QOR_DEBUG_OBJECT(o);
   if (o) o->DoQORPEVMEM_PrintStats(output);
 }
+// Also the body of QORPEVMEM::GetStats: the outputs are zero unless the
+// installed object fills them.
 void QORMathDebug::QORPEVMEM_GetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b,
                                       double& ratio) {
+  count = 0;
+  stats = nullptr;
+  a = b = 0;
+  ratio = 0.0;
   QOR_DEBUG_OBJECT(o);
   if (o) o->DoQORPEVMEM_GetStats(count, stats, a, b, ratio);
 }

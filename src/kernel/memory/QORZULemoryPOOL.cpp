@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include "QORMathematics/QORMathDebug.h"
 #include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
@@ -305,21 +306,17 @@ void QORPEVMEM::AskNoIntermediateDesallocation(QORPEVMEM* pool, bool flag, bool&
   if (previous && !flag) pool->EmptyPoolRecycleBin();
 }
 
-void QORPEVMEM::GetStats(int32_t& count, const void*& stats, uint64_t& a, uint64_t& b, double& ratio) {
-  // The statistics record belongs to the debug-services object, not installed.
-  count = 0;
-  stats = nullptr;
-  a = b = 0;
-  ratio = 0.0;
+void QORPEVMEM::GetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio) {
+  QORMathDebug::QORPEVMEM_GetStats(count, stats, a, b, ratio);
 }
 
-void QORPEVMEM::PrintStats(std::ostream& output) { (void)output; }
+void QORPEVMEM::PrintStats(QORZULOutput& output) { QORMathDebug::QORPEVMEM_PrintStats(output); }
 
 void QORPEVMEMCheck(const void* address) { QORPEVMEM::CheckAddress(address, nullptr); }
-void QORPEVMEMGetStats(int32_t& count, const void*& stats, uint64_t& a, uint64_t& b, double& ratio) {
-  QORPEVMEM::GetStats(count, stats, a, b, ratio);
+void QORPEVMEMGetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio) {
+  QORMathDebug::QORPEVMEM_GetStats(count, stats, a, b, ratio);
 }
-void QORPEVMEMPrintStats(std::ostream& output) { QORPEVMEM::PrintStats(output); }
+void QORPEVMEMPrintStats(QORZULOutput& output) { QORMathDebug::QORPEVMEM_PrintStats(output); }
 
 // --- QORZULemoryPOOL --------------------------------------------------------
 

@@ -1,5 +1,8 @@
 // The debug-services object of the debug companion. "QORTEST_CHANGE_EXIT"
-// set: musteChangeExit answers that value instead of the code.
+// set: musteChangeExit answers that value instead of the code. The pool
+// statistics answer fixed figures (3 records, 4096, ratio 0.5) and printing
+// them says so.
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
@@ -12,10 +15,12 @@ class TestDebug : public QORMathDebug {
   QORTrace* DoTrace(const char*, const char*, short, const char*, int) override { return nullptr; }
   int DoTraceIsActive(const char*) override { return 1; }
   QORMathStreamDump* DoCreateQORMathStreamDump(QORMathStreamImpl*) override { return nullptr; }
-  void DoQORPEVMEM_PrintStats(QORZULOutput&) override {}
-  void DoQORPEVMEM_GetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t&, size_t&, double&) override {
-    count = 0;
+  void DoQORPEVMEM_PrintStats(QORZULOutput&) override { std::printf("companion PrintStats\n"); }
+  void DoQORPEVMEM_GetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t&, double& ratio) override {
+    count = 3;
     stats = nullptr;
+    a = 4096;
+    ratio = 0.5;
   }
   int DomusteChangeExit(int code) override {
     const char* v = std::getenv("QORTEST_CHANGE_EXIT");
