@@ -122,19 +122,29 @@ TEST(FloatMode, PrefetchDistanceFollowsTheSecondLevelCache) {
   EXPECT_EQ(qor::linalg::PrefetchDistanceForL2(4095), 512);
 }
 
-// Each case leaves the switch off and the thread's MXCSR as it found it.
+// Each case starts with the switch off and gives back the switch and the
+// thread's MXCSR as it found them: the dense layer's set-up, run by earlier
+// tests of this process, leaves its guarded level open.
 class FloatModeSwitch : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(QORSauveExCnt, 0);
-    ASSERT_EQ(QORIsAntiRadar, 0);
+    savedGuard_ = QORIsAntiRadar;
+    savedMxcsr_ = QORSauveException;
+    savedCount_ = QORSauveExCnt;
+    QORIsAntiRadar = 0;
+    QORSauveExCnt = 0;
     before_ = _mm_getcsr();
   }
   void TearDown() override {
     EXPECT_EQ(_mm_getcsr(), before_);
     _mm_setcsr(before_);
+    QORIsAntiRadar = savedGuard_;
+    QORSauveException = savedMxcsr_;
+    QORSauveExCnt = savedCount_;
   }
   uint32_t before_ = 0;
+  int32_t savedGuard_ = 0, savedCount_ = 0;
+  uint32_t savedMxcsr_ = 0;
 };
 
 TEST_F(FloatModeSwitch, NestsAndRestoresOnTheLastClose) {
