@@ -51,6 +51,9 @@ constexpr Step kSteps[] = {
     // The cell class of classes, then the pools "D666", "GEOM", "PERM",
     // "TEMP", "TOPO", "G7XP".
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
+    // The product's end node of the memory-garbage events, released after the
+    // end of process and before the pools.
+    {"memory garbage nodes", &NoInit, &qor::memory::ClearGarbageNodes},
     {"parallel policy mutex", &qor::kernel::BuildParallelPolicyMutex, &qor::kernel::DestroyParallelPolicyMutex},
     // The scheduler is made by the first parallel run; its threads are
     // joined before the pools and thread records go.

@@ -152,3 +152,25 @@ QOR_HOST_SCENARIO(wiring_pool_stats) {
   std::printf("printed\n");
   return 0;
 }
+
+#include "QORMathematics/QORHashDico.h"
+#include "QORMathematics/QORZULManageMemory.h"
+
+namespace {
+void G8(QORZULEventGarbage e) { std::printf("ZULG8 callback %d\n", (int)e); }
+}  // namespace
+
+// Each memory-garbage event after a marker line; the product's end callback
+// declared, a multi-run dictionary made.
+QOR_HOST_SCENARIO(wiring_garbage_events) {
+  QORZULManageMemory::DeclareMemoryGarbage(QORZULManageMemory::_ZULG8, &G8);
+  QORZULManageMemory::_qorzulmultirun = new QORHashDico(8);
+  for (int e : {4, 0, 2, 3, 3, 1, 4}) {
+    std::printf("== event %d\n", e);
+    std::fflush(stdout);
+    QORZULManageMemory::MemoryGarbage(static_cast<QORZULEventGarbage>(e));
+    std::fflush(stdout);
+  }
+  std::printf("== done\n");
+  return 0;
+}

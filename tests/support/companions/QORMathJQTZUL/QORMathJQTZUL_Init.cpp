@@ -5,7 +5,7 @@
 //   "QORTEST_AUTH": "<status>:<level>", the answer of every JQTIsAuthorized;
 //   "QORTEST_HARD": "<name>=<limit>", HardTreatment of that name answers
 //     false with the limit; other names answer their default.
-// The status mode (the end notification) is printed.
+// The status mode (the end notification) and the multi-run flush are printed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,7 +64,7 @@ class TestJQT : public QORMathJQT {
   std::ostream* DoHelpFullConvert(QORZULOutput&) override { return nullptr; }
   const char* DoGet_QORCX_MEMORY_Log() override { return "companion.log"; }
   void DoFlushZULtkJournaling() override {}
-  void DoFlush_qorzulmultirun() override {}
+  void DoFlush_qorzulmultirun() override { std::printf("Flush_qorzulmultirun\n"); }
   void DoPop_qorzulmultirun(const QORUnicodeString& name, QORZULOperator*, int value) override {
     std::printf("Pop_qorzulmultirun %s %d\n", name.ConvertToChar(), value);
   }
