@@ -1,6 +1,7 @@
 // Raw blocks by provider, header mode, counters, typed and packed arrays.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstring>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULemoryLinks.h"
 #include "kernel/memory/QORZULemoryTesting.h"
+#include "platform/os/QORPrivateHeap.h"
 
 namespace {
 
@@ -182,19 +184,72 @@ TEST(RawAllocation, ExitDoneTurnsBookingIntoAMessage) {
   QORZULemClear(kept, 'm');
 }
 
-// The shared private heap is made and destroyed under one lock: bookings
-// and clears on several threads never use a heap being destroyed.
+// The shared private heap ('h') and system pool ('s') under four threads that
+// book at once and hold their blocks: every block is in its heap with its
+// size and contents, the walk finds them all, and clearing brings the
+// counters back.
 TEST(RawAllocation, PrivateHeapUnderConcurrentBookings) {
+  constexpr int kThreads = 4, kBlocks = 300;
+  using zul::os::PrivateHeap;
+  qor::memory::RawState& raw = qor::memory::Raw();
+  const Counters start = Counters::Now();
+  auto heapBlocks = [&](void* heap) { return heap ? static_cast<PrivateHeap*>(heap)->BlockCount() : 0; };
+  const size_t startH = heapBlocks(raw.heap), startS = heapBlocks(raw.systemPool);
+  std::vector<std::vector<void*>> blocks(kThreads);
+  std::barrier booked(kThreads + 1), checked(kThreads + 1);
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([] {
-      for (int i = 0; i < 2000; ++i) {
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i) {
         void* p = QORZULemBook(48 + i % 200, i % 2 ? 'h' : 's');
-        std::memset(p, 1, 48);
-        QORZULemClear(p, i % 2 ? 'h' : 's');
+        std::memset(p, t + 1, 48 + i % 200);
+        blocks[t].push_back(p);
       }
+      booked.arrive_and_wait();
+      checked.arrive_and_wait();
+      for (int i = 0; i < kBlocks; ++i) QORZULemClear(blocks[t][i], i % 2 ? 'h' : 's');
     });
-  for (auto& t : threads) t.join();
+  booked.arrive_and_wait();
+  EXPECT_EQ(Counters::Now().outstanding, start.outstanding + kThreads * kBlocks);
+  EXPECT_EQ(Counters::Now().booked, start.booked + kThreads * kBlocks);
+  ASSERT_NE(raw.heap, nullptr);
+  ASSERT_NE(raw.systemPool, nullptr);
+  auto* heap = static_cast<PrivateHeap*>(raw.heap);
+  auto* pool = static_cast<PrivateHeap*>(raw.systemPool);
+  EXPECT_EQ(heap->BlockCount(), startH + kThreads * kBlocks / 2);
+  EXPECT_EQ(pool->BlockCount(), startS + kThreads * kBlocks / 2);
+  EXPECT_TRUE(heap->Validate());
+  EXPECT_TRUE(pool->Validate());
+  size_t walked = 0;
+  heap->Walk([&](void*, size_t) { ++walked; });
+  EXPECT_EQ(walked, heap->BlockCount());
+  // Each block is in the heap of its letter, with its booked size (rounded
+  // to words) and the bytes its thread wrote.
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kBlocks; ++i) {
+      const size_t bytes = 48 + i % 200, rounded = (bytes + 7) / 8 * 8;
+      void* p = blocks[t][i];
+      EXPECT_EQ((i % 2 ? heap : pool)->Size(p), rounded);
+      EXPECT_EQ(static_cast<unsigned char*>(p)[bytes - 1], t + 1);
+    }
+  checked.arrive_and_wait();
+  for (auto& th : threads) th.join();
+  const Counters end = Counters::Now();
+  EXPECT_EQ(end.outstanding, start.outstanding);
+  EXPECT_EQ(end.bytes - start.bytes, [&] {
+    uint64_t n = 0;
+    for (int t = 0; t < kThreads; ++t)
+      for (int i = 0; i < kBlocks; ++i) n += (48 + i % 200 + 7) / 8 * 8;
+    return n;
+  }());
+  // The heaps are gone when nothing else was outstanding, else back to where
+  // they were.
+  if (raw.heap) {
+    EXPECT_EQ(heapBlocks(raw.heap), startH);
+  }
+  if (raw.systemPool) {
+    EXPECT_EQ(heapBlocks(raw.systemPool), startS);
+  }
 }
 
 TEST(TypedArrays, ResizeStaysInItsClassOrMoves) {
