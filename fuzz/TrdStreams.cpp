@@ -1,6 +1,7 @@
 // Similarity streams: the first byte picks the record (plain trihedra,
 // a dictionary followed by indexed trihedra, search options long and short,
-// turned-shape options), the rest is the stream. Reading stays inside the
+// turned-shape options, trihedron sets plain or after a dictionary), the
+// rest is the stream. Reading stays inside the
 // bytes, and what reads cleanly writes back to the bytes it came from.
 #include <climits>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "QORMathematics/QORTrdByteReader.h"
 #include "QORMathematics/QORTrdDic.h"
 #include "QORMathematics/QORTrdOptions.h"
+#include "QORMathematics/QORTrdSet.h"
 
 namespace {
 
@@ -47,11 +49,31 @@ void ReadTrihedra(const unsigned char* data, QORTrdByteReader& r, QORTrdDic* dic
   }
 }
 
+// Sets one after another; a set whose stored size is negative writes its
+// computed size instead, so only the others must come back byte for byte.
+void ReadSets(const unsigned char* data, QORTrdByteReader& r, QORTrdDic* dic, unsigned char version) {
+  while (r.Remaining() > 0) {
+    const int start = r.Position();
+    QORTrdSet s(0);
+    if (s.ReadStream(r, dic, version) != S_OK) {
+      Check(r.Failed());
+      return;
+    }
+    s.GetAnisotropy();
+    if (s.GetSize() < 0.0) continue;
+    Bytes w(s.GetStreamSize(version));
+    unsigned char* p = w.data();
+    int pos = 0;
+    s.Stream(p, pos, version);
+    SameAs(data, start, r.Position(), w);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t n) {
   if (n == 0 || n > INT_MAX) return 0;
-  const int kind = raw[0] % 6;
+  const int kind = raw[0] % 8;
   // A copy of exactly the stream, so that a read past it is a read outside.
   const Bytes bytes(raw + 1, raw + n);
   const unsigned char* data = bytes.data();
@@ -92,6 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t n) {
         Check(r.Position() >= 9 && r.Position() <= 11);
         SameAs(data, 2, 9, Bytes(w.begin() + 2, w.begin() + 9));
       }
+      break;
+    }
+    case 6:
+      ReadSets(data, r, nullptr, 3);
+      break;
+    case 7: {
+      QORTrdDic dic;
+      if (dic.ReadStream(r) == S_OK) ReadSets(data, r, &dic, 4);
       break;
     }
     case 5: {

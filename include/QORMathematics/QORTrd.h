@@ -9,13 +9,16 @@
 #include <iosfwd>
 
 #include "QORMathematics/QORBase.h"
+#include "QORMathematics/QORListValMath.h"
 #include "QORMathematics/QORMathPoint.h"
+#include "QORMathematics/QORMathTransformation.h"
 #include "QORMathematics/QORZULPointerPList.h"
 #include "QORMathematics/QORZULPooledNew.h"
 #include "QORMathematics/QORZULVirtual.h"
 
 class QORPrTrd;
 class QORTrdByteReader;
+class QORTrdChk;
 class QORTrdDic;
 
 class QOR_API QORTrd : public QORZULVirtual {
@@ -29,6 +32,15 @@ class QOR_API QORTrd : public QORZULVirtual {
     VertexSameIRectified = 3,    // I against I; rectifying I recomputes J
     VertexHoleEnd = 4,           // end of a cylindrical hole: origin and K only
     VertexAnisotropy = 5,        // the anisotropy trihedron of a set
+  };
+  // The kinds of transformation a search looks for; 1, 3 and 6 are direct.
+  enum SimilarityType : int32_t {
+    DirectSimilarity = 1,
+    IndirectSimilarity = 2,
+    DirectIsometry = 3,
+    IndirectIsometry = 4,
+    MirrorSymmetry = 5,
+    TranslationOnly = 6,
   };
 
   QORTrd();
@@ -85,6 +97,33 @@ class QOR_API QORTrd : public QORZULVirtual {
   // out the same.
   static void StabilizeOrientation(QORMathVector& v);
 
+  // Matching. T carries the other trihedron onto this one: same vertex type
+  // and surface, origins within the length tolerance, K then I (or the axis
+  // the vertex type names under an indirect T) within the angle tolerance,
+  // whatever T's scale. verbose: the verdict on standard output.
+  unsigned char IsEqual(const QORMathTransformation& T, QORTrd& other, double angleTol, double squareLengthTol,
+                        int verbose);
+  // Translations within lengthTol, linear coefficients within angleTol.
+  static unsigned char AreEqual(const QORMathTransformation& T1, const QORMathTransformation& T2, double lengthTol,
+                                double angleTol);
+  // A plane mirror: determinant -1, a reflection, translation along the
+  // normal (not a glide).
+  static unsigned char IsAMirror(const QORMathTransformation& T, double squareLengthTol);
+  // The transformations of the kind that carry list1 onto T0-images of list2
+  // (pairs ranked by score, seeded by the two anisotropy trihedra when both
+  // are given); accepted by the checker, or without one when enough
+  // trihedra correspond. TRUE when result is not empty.
+  static unsigned char AreSimilar(QORListPtrQORTrd& list1, QORTrd* seed1, double size1, const QORMathTransformation& T0,
+                                  QORListPtrQORTrd& list2, QORTrd* seed2, double size2, double angleTol,
+                                  double squareLengthTol, QORTrdChk* checker, SimilarityType kind,
+                                  QORListValQORMathTransformation& result);
+  // FALSE when at least `needed` one-to-one pairs (a of listA, b of listB,
+  // greedy in list order) satisfy a.IsEqual(T, b); TRUE when the lists are
+  // found different. The sizes are not used.
+  static unsigned char CompareTrds(QORListPtrQORTrd& listA, double sizeA, const QORMathTransformation& T,
+                                   QORListPtrQORTrd& listB, double sizeB, double angleTol, double squareLengthTol,
+                                   int needed, int verbose);
+
   // One line: origin, axes, angle, indexes.
   void Dump(std::ostream& os) const;
   void Dump() const;
@@ -109,11 +148,37 @@ class QOR_API QORTrd : public QORZULVirtual {
   // signed likewise; other axes: nothing.
   void Rectify(int axis, const QORMathVector& v, int index);
 
+  // Scores of b mapped by T against a, 0 for a perfect fit: both axes,
+  // I and J exchanged, mirror images across the bisecting plane; XProduct
+  // picks the kind's score.
+  static double Product(const QORTrd& a, const QORMathTransformation& T, const QORTrd& b);
+  static double Symmetry(const QORTrd& a, const QORMathTransformation& T, const QORTrd& b);
+  static double PMirror(const QORTrd& a, const QORMathTransformation& T, const QORTrd& b, double unused);
+  static double XProduct(const QORTrd& a, const QORMathTransformation& T, const QORTrd& b, SimilarityType kind,
+                         double unused);
+
   QORMathPoint _Origin;
   QORMathVector _I, _J, _K;
   double _Angle;
   int32_t _DicIndex[4];
   VertexType _Type;
+
+ private:
+  // The two trihedra can correspond.
+  unsigned char IsIsometric(QORTrd& other, double angleTol);
+  // Empties result, then fills it with the transformations that carry this
+  // trihedron onto T0(other); sign +1 direct, -1 indirect.
+  unsigned char IsIsometric(double size1, const QORMathTransformation& T0, QORTrd& other, double size2, int sign,
+                            double angleTol, double squareLengthTol, QORListValQORMathTransformation& result);
+  // Frame form (three axes each).
+  unsigned char IsIsometric(QORMathPoint& P1, QORMathVector* const axes1, double size1, const QORMathTransformation& T0,
+                            QORMathPoint& P2, QORMathVector* const axes2, double size2, int sign, double angleTol,
+                            double squareLengthTol, QORListValQORMathTransformation& result);
+  // Axis form (the ends of cylindrical holes: origin and K only).
+  unsigned char IsIsometric(QORMathPoint& P1, QORMathVector& K1, double size1, const QORMathTransformation& T0,
+                            QORMathPoint& P2, QORMathVector& K2, double size2, int sign, double angleTol,
+                            double squareLengthTol, QORListValQORMathTransformation& result);
+  friend class QORTrdMatchingAccess;  // tests of the private forms
 };
 
 #endif
