@@ -1,5 +1,6 @@
 // Memory-garbage events seen from a caller: the measurement's nodes, the
-// test-support object's multi-run notice, the product's end callback.
+// test-support object's multi-run notice, the product's end callback, the
+// history's end of life.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,8 +42,9 @@ TEST(GarbageEvents, EachEventsVisibleEffect) {
       {2, "ZULG8 callback 2\n", nullptr},
       {2, ") MoMore_Product : Session\n", nullptr},
       {3, ") Boot : GeoFactory\n", nullptr},
-      {4, nullptr, "Boot"},  // once per process
+      {4, "history records 1\n", "Boot"},  // once per process
       {5, ") cleanBeforeExit : Session\n", nullptr},
+      {5, "history records 0\n", nullptr},  // the history's end of life
       {6, nullptr, "Start_FirstFactoryG8"},  // nothing after the end of process
   };
   for (const Row& row : rows) {

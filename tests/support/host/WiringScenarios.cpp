@@ -153,6 +153,7 @@ QOR_HOST_SCENARIO(wiring_pool_stats) {
   return 0;
 }
 
+#include "QORMathematics/QORDUFHistory.h"
 #include "QORMathematics/QORHashDico.h"
 #include "QORMathematics/QORZULManageMemory.h"
 
@@ -161,14 +162,17 @@ void G8(QORZULEventGarbage e) { std::printf("ZULG8 callback %d\n", (int)e); }
 }  // namespace
 
 // Each memory-garbage event after a marker line; the product's end callback
-// declared, a multi-run dictionary made.
+// declared, a multi-run dictionary made, one history record held.
 QOR_HOST_SCENARIO(wiring_garbage_events) {
   QORZULManageMemory::DeclareMemoryGarbage(QORZULManageMemory::_ZULG8, &G8);
   QORZULManageMemory::_qorzulmultirun = new QORHashDico(8);
+  QORDUFHistory::Key key;
+  QORDUFHistory::Key::FindOrCreate(nullptr, 32, 7, key);
   for (int e : {4, 0, 2, 3, 3, 1, 4}) {
     std::printf("== event %d\n", e);
     std::fflush(stdout);
     QORZULManageMemory::MemoryGarbage(static_cast<QORZULEventGarbage>(e));
+    std::printf("history records %d\n", QORDUFHistory::Management::GetRecordCount());
     std::fflush(stdout);
   }
   std::printf("== done\n");
