@@ -2,6 +2,7 @@
 #ifndef QORMathematics_QORMathematics_h
 #define QORMathematics_QORMathematics_h
 
+#include "QORMathematics/KOBSysJSON.h"
 #include "QORMathematics/QORAbendInfo.h"
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORBaseUnknown.h"
