@@ -60,6 +60,7 @@
 #include "QORMathematics/QORMathIntError.h"
 #include "QORMathematics/QORMathInternalError.h"
 #include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORMathJSONText.h"
 #include "QORMathematics/QORMathLine.h"
 #include "QORMathematics/QORMathLine2D.h"
 #include "QORMathematics/QORMathLocalConnectChecker.h"

@@ -1,0 +1,41 @@
+// JSON values as text and files: the value model's own text in two layouts,
+// and the library's indented layout with one object member per line.
+#ifndef QORMathematics_QORMathJSONText_h
+#define QORMathematics_QORMathJSONText_h
+
+#include <string>
+
+#include "QORMathematics/KOBSysJSON.h"
+#include "QORMathematics/QORBase.h"
+#include "QORMathematics/QORUnicodeString.h"
+
+namespace QORMathJSON {
+
+enum JSONTextFormatEnum : int {
+  JSONTextCompact = 0,   // Stringify, compact
+  JSONTextPretty = 1,    // Stringify, one member or element per line
+  JSONTextIndented = 2,  // the indented layout (so is any other value)
+};
+
+// The text of the value in the given format, cut at its first zero byte.
+QOR_API std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format);
+
+// Appends the indented layout of the value at nesting level `depth`, each
+// level indented by `unit`; `inArray` tells that the value is an array
+// element. Objects start on a line of their own. Keys holding '"', '\' or
+// control characters are escaped so that the text stays JSON; other keys are
+// written as stored.
+QOR_API void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
+                               const QORUnicodeString& unit, int depth, bool inArray);
+
+// Replaces the file by the indented layout (unit one space) and a line break.
+// False when the file cannot be opened, written or closed.
+QOR_API bool writeToFile(const KOBSysJSONValue& value, const char* path);
+
+// The value read from the JSON file; the empty value when the file cannot be
+// opened, does not parse or exceeds KOBSysJSON::kMaxTextBytes.
+QOR_API KOBSysJSONValue readFromFile(const char* path);
+
+}  // namespace QORMathJSON
+
+#endif

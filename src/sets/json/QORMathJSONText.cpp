@@ -1,0 +1,111 @@
+#include "QORMathematics/QORMathJSONText.h"
+
+#include <cstdio>
+#include <string>
+
+namespace QORMathJSON {
+
+namespace {
+
+std::string Repeat(const QORUnicodeString& unit, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += unit.GetString();
+  return s;
+}
+
+// A key that needs no escaping comes out exactly as stored.
+void AppendKey(QORUnicodeString& text, const QORUnicodeString& key) {
+  KOBSysJSONValue k;
+  k.Set(key);
+  k.Stringify(text, true, QORUnicodeString(""));
+}
+
+}  // namespace
+
+std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format) {
+  QORUnicodeString text;
+  if (format == 0 || format == 1) {
+    KOBSysJSONValue copy(value);
+    copy.Stringify(text, format == 0, QORUnicodeString(""));
+  } else {
+    writeIndentedText(value, text, QORUnicodeString(" "), 0, false);
+  }
+  return std::string(text.ConvertToChar());
+}
+
+void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
+                       const QORUnicodeString& unit, int depth, bool inArray) {
+  const std::string a = Repeat(unit, depth);
+  const std::string b = a + unit.GetString();
+  if (value.GetType() == KOBSysJSONObjectType) {
+    if (!inArray) text += "\n";
+    text += (a + "{\n").c_str();
+    const KOBSysJSONObject& o = value.GetObject();
+    for (int i = 0; i < o.Count(); ++i) {
+      if (i) text += ",\n";
+      text += b.c_str();
+      AppendKey(text, o.At(i).GetKey());
+      text += ":";
+      writeIndentedText(o.At(i).GetValue(), text, unit, depth + 1, false);
+    }
+    if (o.Count()) text += "\n";
+    text += (a + "}").c_str();
+  } else if (value.GetType() == KOBSysJSONArrayType) {
+    text += "[";
+    bool nested = false;
+    const KOBSysJSONArray& arr = value.GetArray();
+    for (int i = 0; i < arr.Count(); ++i) {
+      if (i) text += ", ";
+      const KOBSysJSONValue& e = arr.At(i);
+      if (e.GetType() == KOBSysJSONObjectType || e.GetType() == KOBSysJSONArrayType) {
+        nested = true;
+        text += "\n";
+        if (e.GetType() == KOBSysJSONArrayType) text += b.c_str();
+      }
+      writeIndentedText(e, text, unit, depth + 1, true);
+    }
+    if (nested) text += ("\n" + a).c_str();
+    text += "]";
+  } else {
+    value.Stringify(text, true, QORUnicodeString(""));
+  }
+}
+
+bool writeToFile(const KOBSysJSONValue& value, const char* path) {
+  if (!path) return false;
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return false;
+  std::string text = toString(value, JSONTextIndented);
+  text += '\n';
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = !std::ferror(f) && ok;
+  // A failed close (a full disk seen late) is a failed write.
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+KOBSysJSONValue readFromFile(const char* path) {
+  KOBSysJSONValue value;
+  std::string text;
+  std::FILE* f = path ? std::fopen(path, "r") : nullptr;
+  if (f) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+      // Stop reading once past the limit: Load refuses it anyway.
+      if (text.size() + n > KOBSysJSON::kMaxTextBytes) {
+        std::fclose(f);
+        return value;
+      }
+      text.append(buf, n);
+    }
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) return value;
+  }
+  KOBSysJSON::Load(value, text.data(), text.size());
+  return value;
+}
+
+}  // namespace QORMathJSON
