@@ -171,24 +171,15 @@ void KOBSysJSONValue::Set(const QORUnicodeString& text) {
   _Type = KOBSysJSONString;
   _String = std::move(copy);
 }
-void KOBSysJSONValue::Set(const KOBSysJSONObject& object) {
-  auto copy = std::make_unique<KOBSysJSONObject>(object);
-  Clear();
-  _Type = KOBSysJSONObjectType;
-  _Object = std::move(copy);
-}
+// Copied before clearing: the argument may live inside this value.
+void KOBSysJSONValue::Set(const KOBSysJSONObject& object) { Set(KOBSysJSONObject(object)); }
 void KOBSysJSONValue::Set(KOBSysJSONObject&& object) {
   auto moved = std::make_unique<KOBSysJSONObject>(std::move(object));
   Clear();
   _Type = KOBSysJSONObjectType;
   _Object = std::move(moved);
 }
-void KOBSysJSONValue::Set(const KOBSysJSONArray& array) {
-  auto copy = std::make_unique<KOBSysJSONArray>(array);
-  Clear();
-  _Type = KOBSysJSONArrayType;
-  _Array = std::move(copy);
-}
+void KOBSysJSONValue::Set(const KOBSysJSONArray& array) { Set(KOBSysJSONArray(array)); }
 void KOBSysJSONValue::Set(KOBSysJSONArray&& array) {
   auto moved = std::make_unique<KOBSysJSONArray>(std::move(array));
   Clear();
