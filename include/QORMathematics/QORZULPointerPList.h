@@ -104,15 +104,19 @@ class QORTrdSet;
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrZULVoidP, void, "QORZULPointerPList", 22,
                              R"(Mathematics\YN000MAT.m\src\QORZULPointerPList)", 5)
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORPEVreport_Measures, QORPEVreport_Measures,
-                             "ListPOfQORPEVreport_Measures", 12, "ListPOfQORPEVreport_Measures", 3)
-QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORPEVreport_PCS, QORPEVreport_PCS, "ListPOfQORPEVreport_PCS", 12,
+                             R"(Mathematics\ProtectedInterfaces\QORListOfQORPEVreport_Measures)", 23,
+                             "ListPOfQORPEVreport_Measures", 3)
+QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORPEVreport_PCS, QORPEVreport_PCS,
+                             R"(Mathematics\ProtectedInterfaces\QORListOfQORPEVreport_PCS)", 24,
                              "ListPOfQORPEVreport_PCS", 3)
-QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULCockOperation, QORZULCockOperation, "ListPOfQORZULCockOperation", 12,
+QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULCockOperation, QORZULCockOperation,
+                             R"(Mathematics\ProtectedInterfaces\QORListOfQORZULCockOperation)", 24,
                              "ListPOfQORZULCockOperation", 3)
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULCockOperationContext, QORZULCockOperationContext,
-                             "ListPOfQORZULCockOperationContext", 12, "ListPOfQORZULCockOperationContext", 3)
-QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULCockpit, QORZULCockpit, "ListPOfQORZULCockpit", 12,
-                             "ListPOfQORZULCockpit", 3)
+                             R"(Mathematics\ProtectedInterfaces\QORListOfQORZULCockOperationContext)", 24,
+                             "ListPOfQORZULCockOperationContext", 3)
+QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULCockpit, QORZULCockpit,
+                             R"(Mathematics\ProtectedInterfaces\QORListOfQORZULCockpit)", 24, "ListPOfQORZULCockpit", 3)
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULItfName, QORZULItfName, "ListPOfQORZULItfName", 12,
                              "ListPOfQORZULItfName", 3)
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORZULItfNames, QORZULItfNames, "ListPOfQORZULItfNames", 12,

@@ -176,6 +176,10 @@ TEST(PointerPList, BadPositionsStopTheProcess) {
       {"swap", "iPos1 > 0 && iPos1 <= _Size && iPos2 > 0 && iPos2 <= _Size, file " + plist + ", line 5"},
       {"trd_index", "iPos > 0 && iPos <= _Size, file ListPOfQORTrd, line 12"},
       {"trd_insert", "iPos >= 1 && iPos <= _Size+1, file ListPOfQORTrd, line 3"},
+      {"measures_index",
+       R"(iPos > 0 && iPos <= _Size, file Mathematics\ProtectedInterfaces\QORListOfQORPEVreport_Measures, line 23)"},
+      {"cockpit_index",
+       R"(iPos > 0 && iPos <= _Size, file Mathematics\ProtectedInterfaces\QORListOfQORZULCockpit, line 24)"},
   };
   for (const Case& c : cases) {
     auto r = qortest::RunHost("plist_bad_position", {c.op});

@@ -14,6 +14,8 @@ QOR_HOST_SCENARIO(plist_bad_position) {
   l.Append(&a);
   l.Append(&b);
   QORListPtrQORTrd trd;
+  QORListPtrQORPEVreport_Measures measures;
+  QORListPtrQORZULCockpit cockpits;
   std::fflush(stdout);
   if (op == "index") (void)l[3];
   if (op == "index_const") (void)static_cast<const QORListPtrZULVoidP&>(l)[0];
@@ -23,6 +25,8 @@ QOR_HOST_SCENARIO(plist_bad_position) {
   if (op == "swap") l.Swap(1, 3);
   if (op == "trd_index") (void)trd[1];
   if (op == "trd_insert") trd.InsertAt(2, nullptr);
+  if (op == "measures_index") (void)measures[1];
+  if (op == "cockpit_index") (void)cockpits[0];
   return 0;
 }
 
