@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,12 +24,36 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+namespace {
+
+// Scratch folders go when the test program ends: a suite run makes thousands,
+// some holding copies of the host program.
+struct ScratchDirs {
+  std::mutex lock;
+  std::vector<std::string> dirs;
+  ~ScratchDirs() {
+    if (std::getenv("QOR_KEEP_TEST_DIRS")) return;
+    std::error_code ignored;
+    for (const std::string& d : dirs) std::filesystem::remove_all(d, ignored);
+  }
+};
+
+ScratchDirs& Scratch() {
+  static ScratchDirs dirs;
+  return dirs;
+}
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/qor-" + tag + "-XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+  ScratchDirs& scratch = Scratch();
+  std::lock_guard<std::mutex> hold(scratch.lock);
+  scratch.dirs.push_back(buf.data());
   return buf.data();
 }
 

@@ -34,7 +34,8 @@ HostResult RunProgram(const std::string& path, const std::vector<std::string>& a
 // Directory of the test binaries, the library and the companion libraries.
 std::string BinDir();
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed
+// with its contents when the test program ends (QOR_KEEP_TEST_DIRS set keeps it).
 std::string MakeTempDir(const std::string& tag);
 
 std::string ReadFile(const std::string& path);
