@@ -103,9 +103,8 @@ char* QORechSetOfChar::GetContinuousBuffer(uint64_t& size) const {
 }
 
 int QORechSetOfChar::HasSameContents(const QORechSetOfChar& other) const {
-  if (!_First && !other._First) return 1;
-  if (!_First || !other._First) return 0;
-  if (_Last == other._Last) return 1;
+  // By bytes only: an empty chunk and no chunk at all hold the same nothing.
+  if (this == &other) return 1;
   if (GetUsedBytes() != other.GetUsedBytes()) return 0;
   // Walk both chunk lists side by side: no gathered copy is needed.
   const Chunk* a = _First;
