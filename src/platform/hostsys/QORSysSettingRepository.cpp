@@ -10,6 +10,10 @@
 #include <mutex>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORSysNames.h"
 
@@ -60,14 +64,29 @@ std::string DirectoryLocked(Registry& r) { return r.overridden ? r.directory : D
 // Null when the repository's file is missing or unreadable.
 std::shared_ptr<const SettingValues> Load(const std::string& directory, const std::string& name) {
   if (directory.empty()) return nullptr;
-  std::ifstream in(directory + "/" + name + ".settings", std::ios::binary);
-  if (!in) return nullptr;
+  // Non-blocking open and a type check: a FIFO or device in the repository's
+  // place would block the first read for ever; only a regular file counts.
+  const std::string path = directory + "/" + name + ".settings";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
   std::string text;
   char buf[8192];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) return nullptr;
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || text.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
+      ::close(fd);
+      return nullptr;
+    }
+    if (got == 0) break;
+    text.append(buf, static_cast<std::size_t>(got));
   }
+  ::close(fd);
   auto values = std::make_shared<SettingValues>();
   if (!ParseSettings(text, *values)) return nullptr;
   return values;
