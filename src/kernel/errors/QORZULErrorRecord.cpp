@@ -80,13 +80,7 @@ struct Settings {
 const Settings& TheSettings() {
   static const Settings s = [] {
     Settings r;
-    if (const char* v = QORGetEnv("QORZULErrorCreationStackDepth")) {
-      // Bounded: a huge depth would make every creation walk huge stacks.
-      errno = 0;
-      char* end = nullptr;
-      long d = std::strtol(v, &end, 10);
-      if (end != v && errno == 0 && d > 0) r.stackDepth = d > 256 ? 256 : static_cast<int>(d);
-    }
+    r.stackDepth = ParseCreationStackDepth(QORGetEnv("QORZULErrorCreationStackDepth"));
     r.keepRecord = QORGetEnv("QORZULErrorCreationKeepRecord") != nullptr;
     const char* t = QORGetEnv("qorzulthrow");
     r.logAbend = t && std::strcmp(t, "QORSysLogAbend") == 0;
@@ -98,6 +92,18 @@ const Settings& TheSettings() {
 std::atomic<int32_t> g_secured{0}, g_unsecured{0};
 
 }  // namespace
+
+int ParseCreationStackDepth(const char* v) {
+  if (!v) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long d = std::strtol(v, &end, 10);
+  if (end == v || d <= 0) return 0;
+  // Bounded: a huge depth would make every creation walk huge stacks; a value
+  // past the range of a long is just as large.
+  if (errno == ERANGE || d > 256) return 256;
+  return static_cast<int>(d);
+}
 
 std::recursive_mutex& ErrorLock() {
   // Never destroyed: errors may still be built and dumped during unload.

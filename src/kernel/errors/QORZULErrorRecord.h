@@ -46,6 +46,10 @@ class SuspendRecording {
   uint32_t _Saved;
 };
 
+// The depth a "QORZULErrorCreationStackDepth" value asks for: 1..256, larger
+// values cut to 256, null or other values 0.
+int ParseCreationStackDepth(const char* value);
+
 // "qorzulthrow" equals "QORSysLogAbend".
 bool ThrowLogsAbend();
 
