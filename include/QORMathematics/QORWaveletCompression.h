@@ -60,9 +60,13 @@ class QOR_API QORWaveletCompression {
   // images). Result: the stream length or, decoding, the value count; -1 on
   // an unaccepted method, bad sizes or a bad stream. The encoders are not
   // told the size of out: 12 * width * height + 1024 bytes always suffice for
-  // Encode_32, 3 * width * height + 1024 for Encode_8. The Decode_32 form
-  // without inLength trusts the stream; the other decoders never read past
-  // inLength.
+  // Encode_32, 3 * width * height + 1024 for Encode_8.
+  // Decoding with inLength >= 0 never reads past inLength, and a stream that
+  // does not hold every byte its encoder wrote gives -1. The Decode_32 form
+  // without inLength (or with a negative one) reads only the bytes a valid
+  // stream describes, never past its end; on a damaged stream it may read
+  // further or fail, but it returns -1 rather than throwing, and allocates no
+  // more than width and height imply.
   static int Encode_32(const int* image, int width, int height, unsigned char* out, int method,
                        int outerLevel, int innerLevel);
   static int Decode_32(const unsigned char* in, int inLength, int width, int height, int* image,

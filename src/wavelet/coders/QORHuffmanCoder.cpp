@@ -168,9 +168,12 @@ int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeT
   ByteReader r(in, LimitFromLength(inLength));
   uint32_t n = 0, m = 0, vb = 0, fb = 0;
   if (!r.ReadLE(4, n) || !r.ReadLE(4, m) || !r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return -1;
+  // Checked before the table is read: a table has no more entries than
+  // values (the byte form always 256), so a damaged count cannot size a huge
+  // one.
+  if (n > INT32_MAX || !FitsTarget(target, n) || m > std::max<uint32_t>(n, 256)) return -1;
   SymbolTable table;
   if (!ReadEntries(r, m, vb, fb, table)) return -1;
-  if (n > INT32_MAX || !FitsTarget(target, n)) return -1;
   if (n > 0 && m == 0) return -1;  // no tree to walk
 
   std::vector<Node> nodes = BuildTree(table);

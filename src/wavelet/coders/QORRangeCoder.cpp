@@ -122,14 +122,22 @@ int Encode(const Elem* image, const CodedRegion& region, SymbolTable table, bool
   return static_cast<int>(w.Size());
 }
 
+// The decoder reads a byte only when a decision needs it. Bytes past the
+// encoder's flush never decide anything (every continuation lies inside the
+// final interval), so the form without a length reads only the stream, and
+// the length form refuses a stream whose length misses a byte it needs or any
+// byte the encoder wrote.
 template <class Elem>
 int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeTarget& target) {
   ByteReader r(in, LimitFromLength(inLength));
   uint32_t n = 0, m = 0, total = 0, vb = 0, fb = 0;
   if (!r.ReadLE(4, n) || !r.ReadLE(4, m) || !r.ReadLE(4, total) || !r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return -1;
+  // Checked before the table is read: a table has no more entries than
+  // values (the byte form always 256), so a damaged count cannot size a huge
+  // one.
+  if (n > INT32_MAX || !FitsTarget(target, n) || m > std::max<uint32_t>(n, 256) || m > kMaxEntries) return -1;
   SymbolTable table;
   if (!ReadEntries(r, m, vb, fb, table)) return -1;
-  if (n > INT32_MAX || !FitsTarget(target, n)) return -1;
 
   std::vector<uint32_t> low, high;
   if (n > 0) {
@@ -141,38 +149,65 @@ int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeT
     ComputeBounds(table, total, low, high);
   }
 
-  // The encoder's flush leaves the last one or two bytes short of the four
-  // the decoder reads ahead; those are read as zero, and no more.
-  uint32_t missing = 0;
-  auto next = [&]() -> uint32_t {
-    uint8_t b = 0;
-    if (!r.ReadByte(b)) ++missing;
-    return b;
-  };
+  // The window is code plus the `unknown` lowest bytes not read yet (added as
+  // they are read: the subtractions have left code's low bytes non-zero).
+  // `next` indexes the first of them in the coded bytes.
+  const unsigned char* bytes = r.Cursor();
+  const size_t avail = r.Remaining();
+  const bool eager = inLength >= 0;
+  size_t next = 0;
+  unsigned unknown = 4;
+  uint64_t emitted = 0;  // bytes the encoder wrote before its flush
   uint32_t code = 0;
-  for (int i = 0; i < 4; ++i) code = (code << 8) | next();
+  auto readOne = [&]() -> bool {
+    if (next >= avail) return false;
+    code += static_cast<uint32_t>(bytes[next++]) << (8 * (unknown - 1));
+    --unknown;
+    return true;
+  };
+  auto fill = [&]() {
+    if (eager)
+      while (unknown > 0 && readOne()) {
+      }
+  };
+  fill();
   uint32_t range = 0xFFFFFFFFu;
 
   CodedRegion::Cursor out(target.region);
   const uint32_t last = m - 1;
   for (uint32_t k = 0; k < n; ++k) {
     const uint32_t rr = range >> 15;
-    const uint32_t t = code / rr;
-    const uint32_t i = static_cast<uint32_t>(std::upper_bound(low.begin(), low.end(), t) - low.begin()) - 1;
+    uint32_t i;
+    for (;;) {
+      const uint32_t t = code / rr;
+      i = static_cast<uint32_t>(std::upper_bound(low.begin(), low.end(), t) - low.begin()) - 1;
+      if (unknown == 0 || i == last) break;
+      // Decided when the largest window the unread bytes allow, kept below
+      // the range, still falls in entry i.
+      uint64_t hi = uint64_t{code} + ((uint64_t{1} << (8 * unknown)) - 1);
+      hi = std::max<uint64_t>(code, std::min<uint64_t>(hi, range - 1));
+      if (hi < uint64_t{rr} * high[i]) break;
+      if (!readOne()) return -1;  // a byte the decision needs is missing
+    }
     const uint32_t d = rr * low[i];
     code -= d;
     range = (i == last) ? range - d : rr * high[i] - d;
     if (range == 0) return -1;  // only a damaged stream empties the range
     while (range < kTop) {
-      code = (code << 8) | next();
+      // An unread top byte leaves the window unread: in a valid stream it
+      // can only be zero, as the window stays below the range.
+      if (unknown == 4) ++next;
+      else ++unknown;
+      code <<= 8;
       range <<= 8;
+      ++emitted;
     }
-    if (missing > 3) return -1;  // truncated
+    fill();
     StoreValue(image, out.Position(), table[i].value);
     out.Next();
   }
-  const uint32_t flushBytes = range > 0x2000000u ? 1 : 2;
-  if (missing > 4 - flushBytes) return -1;
+  const uint64_t flushBytes = range > 0x2000000u ? 1 : 2;
+  if (eager && emitted + flushBytes > avail) return -1;  // cut short
   return static_cast<int>(n);
 }
 

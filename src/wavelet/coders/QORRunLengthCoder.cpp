@@ -189,7 +189,9 @@ int Decode(const typename Form::Token* in, int64_t inLength, Elem* image, const 
     if (lengthGiven)
       count = cap < 0 ? inLength - 1 : std::min(inLength - 1, cap);
     else
-      count = target.region.IsFlat() ? 0 : target.region.Size();
+      // Without a length the raw form holds the whole region: a flat target
+      // is as long as its capacity.
+      count = target.region.IsFlat() ? std::max<int64_t>(cap, 0) : target.region.Size();
     for (int64_t i = 0; i < count; ++i) {
       StoreValue(image, out.Position(), Form::Read(in, 1 + i));
       out.Next();

@@ -3,9 +3,9 @@
 // chain them, each stage coding the bytes or words of the one before. The
 // stages between them exchange lengths and capacities, so a bad stream or
 // size gives -1 and never a read or write outside a buffer. Only the
-// caller's own buffers have no length: the encoders' output and the input
-// of the Decode_32 form without a length are trusted, as the interface
-// gives no room for one.
+// caller's own buffers have no length: the encoders' output is trusted, and
+// the Decode_32 form without a length reads only the bytes the stream itself
+// describes.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -133,6 +133,10 @@ int Decode32(const unsigned char* in, int64_t len, int w, int h, int* image, int
     case 3:
     case 5:
     case 9:
+      // A raw run-length stage holds the bit-plane stream itself after its
+      // leading 0; without a length only the bit-plane decoder knows where it
+      // ends, so it reads it in place.
+      if (method == 5 && len < 0 && in[0] == 0) return BitPlaneDecode_32(in + 1, -1, image, w, h) < 0 ? -1 : all;
       t = Bytes(BitPlaneCapacity(w, h));
       if (method == 3)
         n = HuffmanDecode_8(in, len, t.c(), 0, 0, 0, -1, t.size());
@@ -244,7 +248,13 @@ int QORWaveletCompression::Encode_32(const int* image, int width, int height, un
 int QORWaveletCompression::Decode_32(const unsigned char* in, int inLength, int width, int height, int* image,
                                      int method, int outerLevel, int innerLevel) {
   if (!ValidImage(image, width, height) || !in) return -1;
-  return Decode32(in, inLength, width, height, image, method, outerLevel, innerLevel);
+  // The intermediates are sized from w and h; a damaged stream gives -1 and
+  // no exception leaves the library.
+  try {
+    return Decode32(in, inLength, width, height, image, method, outerLevel, innerLevel);
+  } catch (...) {
+    return -1;
+  }
 }
 
 int QORWaveletCompression::Decode_32(const unsigned char* in, int width, int height, int* image, int method,
@@ -261,7 +271,11 @@ int QORWaveletCompression::Encode_8(const char* image, int width, int height, un
 int QORWaveletCompression::Decode_8(const unsigned char* in, int inLength, int width, int height, char* image,
                                     int method, int outerLevel, int innerLevel) {
   if (!ValidImage(image, width, height) || !in) return -1;
-  return Decode8(in, inLength, width, height, image, method, outerLevel, innerLevel);
+  try {
+    return Decode8(in, inLength, width, height, image, method, outerLevel, innerLevel);
+  } catch (...) {
+    return -1;
+  }
 }
 
 int QORWaveletCompression::Encode_16(const short*, int, int, unsigned char*, int, int, int) { return -1; }
