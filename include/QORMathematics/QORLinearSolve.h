@@ -6,6 +6,12 @@
 // for (n+3)&~3). Results of the solvers: -1 success (X in B); -2 success
 // through the SSE2 kernel on a processor with AVX; 0 or more the 0-based row of
 // the pivot candidate whose magnitude was not above eps.
+//
+// Threads: QORLinearSolve, QORLinearSolveC and the triangle mirrors may run at
+// once from any threads. One of them at a time uses the math pool (the first
+// to claim it, on the pool's owner thread); the others run serially on their
+// own thread with the same bits. QORLinearCloseForAsm and the pool bracket
+// (QORAwakeCores / QORAsleepCores) must not run during a solve.
 #ifndef QORMathematics_QORLinearSolve_h
 #define QORMathematics_QORLinearSolve_h
 

@@ -3,6 +3,8 @@
 #include "linalg/solve/QORLinearSetup.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
@@ -19,7 +21,32 @@ QORLinearPoolContext* QORLinearContext = nullptr;
 alignas(32) uint64_t QORAvxTailMasks[7][4] = {};
 }
 
+namespace {
+
+std::mutex& SetupLock() {
+  static std::mutex* lock = new std::mutex;  // never destroyed: used at unload
+  return *lock;
+}
+
+std::atomic<bool> g_poolTaken{false};
+
+}  // namespace
+
 namespace qor::linalg {
+
+bool TakePool() {
+  QORLinearPoolContext* ctx = __atomic_load_n(&QORLinearContext, __ATOMIC_ACQUIRE);
+  if (ctx == nullptr || QORLinearMaxThreads < 2) return false;
+  bool expected = false;
+  if (!g_poolTaken.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
+  if (ctx->pool->IsInParallel()) {
+    GivePoolBack();
+    return false;
+  }
+  return true;
+}
+
+void GivePoolBack() { g_poolTaken.store(false, std::memory_order_release); }
 
 int InitialThreadExponent(int n, int limit, int a) {
   int t = 0, m = n;
@@ -60,19 +87,24 @@ QOR_EXTERN_C void QORLinearCombineRangeC(void* context, int64_t thread, int64_t 
 }
 
 QOR_EXTERN_C int QORLinearInitForAsm(int withPool) {
+  if (QORIsAVX) QORChipWarmUp();
+  if (__atomic_load_n(&QORLinearReady, __ATOMIC_ACQUIRE) != 0 &&
+      (withPool == 0 || __atomic_load_n(&QORLinearContext, __ATOMIC_ACQUIRE) != nullptr))
+    return 0;
+  // First calls may come from several threads at once.
+  std::lock_guard<std::mutex> hold(SetupLock());
   if (QORLinearReady == 0) {
     QORLinearIsAmd = QORInitIsAmd();
     if (QORLinearIsAmd == 0) QORInitIsSSE3();
   }
-  if (QORIsAVX) QORChipWarmUp();
   if (QORLinearReady == 0) {
-    QORLinearReady = 1;
     // Unmasking traps ends the host process on Linux: only in the test mode.
     qor::linalg::GuardedRadarOn(qor::linalg::FPExceptionsTestMode());
     QORLinearPrefetch = QORPrefetchDistance;
     for (int m = 0; m < 7; ++m)
       for (int l = 0; l < 4; ++l)
         QORAvxTailMasks[m][l] = ((m < 3 && l > m) || (m > 3 && l < m - 3)) ? ~uint64_t(0) : 0;
+    __atomic_store_n(&QORLinearReady, 1, __ATOMIC_RELEASE);
   }
   if (withPool != 0 && QORLinearContext == nullptr) {
     QORMathPoolThread* pool = QORMathPoolThread::Get();
@@ -80,17 +112,19 @@ QOR_EXTERN_C int QORLinearInitForAsm(int withPool) {
     QORLinearMaxThreads = int(QORMathPoolThread::_MaxThreads);
     auto* ctx = new QORLinearPoolContext;
     ctx->pool = pool;
-    QORLinearContext = ctx;
+    __atomic_store_n(&QORLinearContext, ctx, __ATOMIC_RELEASE);
   }
   return 0;
 }
 
 QOR_EXTERN_C void QORLinearCloseForAsm(void) {
+  std::lock_guard<std::mutex> hold(SetupLock());
   if (QORLinearReady != 1) return;
-  QORLinearReady = 0;
+  __atomic_store_n(&QORLinearReady, 0, __ATOMIC_RELEASE);
   qor::linalg::GuardedRadarOff();
-  delete QORLinearContext;
-  QORLinearContext = nullptr;
+  QORLinearPoolContext* ctx = QORLinearContext;
+  __atomic_store_n(&QORLinearContext, static_cast<QORLinearPoolContext*>(nullptr), __ATOMIC_RELEASE);
+  delete ctx;
 }
 
 QOR_EXTERN_C int QORAwakeCores(void) {

@@ -1,6 +1,6 @@
 // Process-wide state of the dense layer, shared by the solver and the other
-// entry points of the layer. Plain statics, no lock: the first call into the
-// layer must complete before other threads use it.
+// entry points of the layer. Set up under a lock; the pool context serves the
+// one call that holds the pool claim below.
 #ifndef QOR_linalg_solve_QORLinearSetup_h
 #define QOR_linalg_solve_QORLinearSetup_h
 
@@ -37,8 +37,16 @@ extern uint64_t QORAvxTailMasks[7][4];
 
 namespace qor::linalg {
 
-// The solver's dispatch callback (not exported).
+// The solver's dispatch callback (not exported). Only the holder of the
+// pool claim passes it to the kernels.
 int LinearCombineDispatch(double* pivot, int count, int ld, int logThreads);
+
+// The pool and QORLinearContext serve one dense call at a time. True when the
+// caller now holds them: the context exists, the pool has two threads or more,
+// no other call holds them and the caller is the pool's owner thread outside
+// pool work. Anything else runs its work serially on its own thread.
+bool TakePool();
+void GivePoolBack();
 
 // Initial thread exponent of a solve of order n: the thresholds 80, 113, 160,
 // 226, ... that n reaches, at most `limit` steps of two, capped at a.

@@ -20,23 +20,29 @@ QOR_EXTERN_C int QORLinearSolve(double* A, double* B, double eps, int n, int nrh
   if (n > 0 && ld < n) return 0;  // refused before anything is touched
   const bool large = n >= 80;
   QORLinearInitForAsm(large ? 1 : 0);
+  // A solve that cannot take the pool (another solve has it, or this is not
+  // its owner thread) runs serially here: the same bits, nothing shared.
+  const bool pooled = large && qor::linalg::TakePool();
   int t = 0;
-  if (large && QORLinearMaxThreads >= 2) {
+  if (pooled) {
     const int a = QORAwakeCores();
     t = qor::linalg::InitialThreadExponent(n, QORLinearMaxThreads, a);
   }
+  const QORLinearDispatchFunction dispatch = pooled ? &qor::linalg::LinearCombineDispatch : nullptr;
   int result;
   if (QORIsAVX && Aligned32(A) && Aligned32(B) && ld == ((n + 3) & ~3)) {
     alignas(32) unsigned char save[336];
     QORAvxSave(save);
-    result = QORLinearSolveA02(A, B, eps, n, nrhs, t, QORLinearMaxThreads, QORAvxTailMasks,
-                               &qor::linalg::LinearCombineDispatch);
+    result = QORLinearSolveA02(A, B, eps, n, nrhs, t, QORLinearMaxThreads, QORAvxTailMasks, dispatch);
     QORAvxRestore(save);
   } else {
-    result = QORLinearSolveSSE2(A, B, eps, n, nrhs, ld, t, QORLinearMaxThreads, &qor::linalg::LinearCombineDispatch);
+    result = QORLinearSolveSSE2(A, B, eps, n, nrhs, ld, t, QORLinearMaxThreads, dispatch);
     if (QORIsAVX && result < 0) result = -2;
   }
-  if (large) QORAsleepCores();
+  if (pooled) {
+    QORAsleepCores();
+    qor::linalg::GivePoolBack();
+  }
   return result;
 }
 
@@ -50,8 +56,8 @@ QOR_EXTERN_C int QORLinearSolveC(double* A, double* B, double eps, int n, int nr
   if (n <= 0) return -1;
   if (ldIn < n) return 0;
   const int64_t ld = ldIn;
-  QORLinearPoolContext* ctx = QORLinearContext;
-  const bool parallel = large && QORLinearMaxThreads >= 2 && ctx != nullptr;
+  const bool parallel = large && qor::linalg::TakePool();
+  QORLinearPoolContext* ctx = parallel ? QORLinearContext : nullptr;
   int t = 0;
   if (parallel) {
     const int a = QORAwakeCores();
@@ -113,9 +119,10 @@ QOR_EXTERN_C int QORLinearSolveC(double* A, double* B, double eps, int n, int nr
       }
     }
   }
-  if (large && ctx != nullptr) {
+  if (parallel) {
     QORAsleepCores();
     ctx->portable = 0;
+    qor::linalg::GivePoolBack();
   }
   return result;
 }

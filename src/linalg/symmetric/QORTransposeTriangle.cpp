@@ -110,19 +110,27 @@ QOR_EXTERN_C void QORTransposeTriRangeC(void* context, int64_t thread, int64_t, 
   MirrorRowsC(ctx->taskPointer, ctx->taskStride, ctx->bands.bounds[thread], ctx->bands.bounds[thread + 1]);
 }
 
-QOR_EXTERN_C int QORTransposeTriDispatch(double* A, int n, int ld) { return Dispatch(A, n, ld) ? 0 : -1; }
+// The pool and its context serve the holder of the pool claim only; a mirror
+// that cannot take it runs on this thread.
+QOR_EXTERN_C int QORTransposeTriDispatch(double* A, int n, int ld) {
+  if (!qor::linalg::TakePool()) return -1;
+  const bool done = Dispatch(A, n, ld);
+  qor::linalg::GivePoolBack();
+  return done ? 0 : -1;
+}
 
 QOR_EXTERN_C void QORTransposeTriangle(double* A, int n, int ld) {
   if (n <= 1) return;
   if (n >= 64) {
-    bool took = false;
-    if (QORLinearContext == nullptr) {
-      QORLinearInitForAsm(1);
-      if (QORLinearMaxThreads >= 2) QORAwakeCores(), took = true;
+    const bool fresh = __atomic_load_n(&QORLinearContext, __ATOMIC_ACQUIRE) == nullptr;
+    if (fresh) QORLinearInitForAsm(1);
+    if (qor::linalg::TakePool()) {
+      if (fresh) QORAwakeCores();
+      const bool done = Dispatch(A, n, ld);
+      if (fresh) QORAsleepCores();
+      qor::linalg::GivePoolBack();
+      if (done) return;
     }
-    const bool done = QORLinearMaxThreads >= 2 && Dispatch(A, n, ld);
-    if (took) QORAsleepCores();
-    if (done) return;
   }
   MirrorRows(A, ld, 0, n);
 }
@@ -130,17 +138,17 @@ QOR_EXTERN_C void QORTransposeTriangle(double* A, int n, int ld) {
 QOR_EXTERN_C void QORTransposeTriangC(double* A, int n, int ld) {
   if (n <= 1) return;
   if (n >= 64) {
-    QORLinearPoolContext* ctx = QORLinearContext;
-    const bool own = ctx == nullptr || ctx->portable == 0;
-    bool took = false;
-    if (own) {
-      QORLinearInitForAsm(1);
-      ctx = QORLinearContext;
-      if (QORLinearMaxThreads >= 2 && ctx != nullptr) QORAwakeCores(), ctx->portable = 1, took = true;
+    QORLinearInitForAsm(1);
+    if (qor::linalg::TakePool()) {
+      QORLinearPoolContext* ctx = QORLinearContext;
+      QORAwakeCores();
+      ctx->portable = 1;
+      const bool done = Dispatch(A, n, ld);
+      QORAsleepCores();
+      ctx->portable = 0;
+      qor::linalg::GivePoolBack();
+      if (done) return;
     }
-    const bool done = QORLinearMaxThreads >= 2 && Dispatch(A, n, ld);
-    if (took) QORAsleepCores(), ctx->portable = 0;
-    if (done) return;
   }
   MirrorRowsC(A, ld, 0, n);
 }
