@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "QORMathematics/QORMathError.h"
 
@@ -24,11 +25,21 @@ class QOR_API QORMathInNoMoreMemory : public QORMathInError {
   static uint16_t CarvedSlots();
   static uint16_t FreeSlots();
 
+  // Kept in the object itself: raising the error allocates nothing.
+  const char* GetMsgId() const override;
+  const char* GetSourceFileName() const override;
+  void SetSourceFileName(const char* file) override;
+  std::string GetNLSSource() const override;
+
  private:
+  char _File[256];
+  bool _HasFile = false;
+
   QORMathInNoMoreMemory();
   QORMathInNoMoreMemory(const QORMathInNoMoreMemory&) = delete;
   QORMathInNoMoreMemory& operator=(const QORMathInNoMoreMemory&) = delete;
   friend QORError* QORZULNoMoreMemoryError(uint64_t bytes);
+  friend QORError* QORZULReserveNoMoreMemoryError();
 };
 
 #endif

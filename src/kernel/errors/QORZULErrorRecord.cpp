@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
 #include "instrumentation/debug/QORZULLevel1Operator.h"
+#include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORGetEnv.h"
 
@@ -31,6 +33,21 @@ struct alignas(64) CreationRecord {
   // tearing the lists.
   std::mutex guard;
 
+  bool HasRoom() const {
+    return numbers.size() < numbers.capacity() && roots.size() < roots.capacity() &&
+           errors.size() < errors.capacity();
+  }
+  // Room for one more error, taken while memory is there to take.
+  void KeepRoom() noexcept {
+    if (HasRoom()) return;
+    try {
+      const std::size_t more = 2 * errors.size() + 16;
+      numbers.reserve(more);
+      roots.reserve(more);
+      errors.reserve(more);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   bool Consistent() const { return numbers.size() == roots.size() && roots.size() == errors.size(); }
   void Empty() {
     numbers.clear();
@@ -57,9 +74,16 @@ struct alignas(64) CreationRecord {
 // One record per possible thread index.
 constexpr std::size_t kSlots = zul::kMaxThreadRecords;
 
+// Static storage, never freed: the out-of-memory error is recorded too, so
+// making the table must not need the heap that just ran out.
+alignas(CreationRecord) unsigned char g_recordStorage[kSlots][sizeof(CreationRecord)];
+
 CreationRecord* Records() {
-  // Made once, in one block, aligned per record; lives to unload.
-  static CreationRecord* table = new CreationRecord[kSlots];
+  static CreationRecord* table = [] {
+    auto* t = reinterpret_cast<CreationRecord*>(g_recordStorage);
+    for (std::size_t i = 0; i < kSlots; ++i) new (&t[i]) CreationRecord();
+    return t;
+  }();
   return table;
 }
 
@@ -93,6 +117,15 @@ std::atomic<int32_t> g_secured{0}, g_unsecured{0};
 
 }  // namespace
 
+void LoadStep() {
+  ErrorLock();
+  CreationRecord* records = Records();
+  for (std::size_t i = 0; i < kSlots; ++i) records[i].KeepRoom();
+  TheSettings();
+  QORGeoAbendInfo::GenerateTheOnlyOneIfNecessary();
+  QORZULPrepareNoMoreMemoryError();
+}
+
 int ParseCreationStackDepth(const char* v) {
   if (!v) return 0;
   errno = 0;
@@ -106,8 +139,10 @@ int ParseCreationStackDepth(const char* v) {
 }
 
 std::recursive_mutex& ErrorLock() {
-  // Never destroyed: errors may still be built and dumped during unload.
-  static std::recursive_mutex* lock = new std::recursive_mutex;
+  // Never destroyed: errors may still be built and dumped during unload. In
+  // static storage: the out-of-memory error takes it too.
+  alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+  static std::recursive_mutex* lock = new (storage) std::recursive_mutex;
   return *lock;
 }
 
@@ -119,10 +154,16 @@ void RecordCreation(QORError* error) {
     if (!r.Consistent()) r.Empty();
     int32_t root = r.roots.empty() ? n : r.roots.front();
     if (!r.suspended) {
-      r.numbers.push_back(n);
-      r.roots.push_back(root);
-      r.errors.push_back(error);
-      if (root != n) ++r.nested;
+      // Room is kept ahead, so that the out-of-memory error finds it; when
+      // none can be had the error goes unrecorded rather than thrown away.
+      r.KeepRoom();
+      if (r.HasRoom()) {
+        r.numbers.push_back(n);
+        r.roots.push_back(root);
+        r.errors.push_back(error);
+        if (root != n) ++r.nested;
+        r.KeepRoom();
+      }
     }
   }
   qorzulerror();

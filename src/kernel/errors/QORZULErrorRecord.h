@@ -46,6 +46,11 @@ class SuspendRecording {
   uint32_t _Saved;
 };
 
+// Load step: the error lock, the creation records with room for the first
+// errors of every slot, the settings and the abend information, so that the
+// out-of-memory error needs no memory to be raised.
+void LoadStep();
+
 // The depth a "QORZULErrorCreationStackDepth" value asks for: 1..256, larger
 // values cut to 256, null or other values 0.
 int ParseCreationStackDepth(const char* value);

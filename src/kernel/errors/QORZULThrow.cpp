@@ -1,5 +1,6 @@
 // The free functions of the throw path.
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <ostream>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "QORMathematics/QORStackTrace.h"
 #include "QORMathematics/QORMathJQT.h"
 #include "kernel/errors/QORZULErrorRecord.h"
+#include "kernel/memory/QORZULNoMoreMemoryError.h"
 
 namespace {
 constexpr const char* kNullPointerId = "MathIntNullPointer_ERR_100";
@@ -27,6 +29,20 @@ QORError* QORZULThrowFunction(QORError* error, const char* file, int line) {
       *os << "<** Throw is done in  [ line " << line << "]  in " << '"' << file << '"' << std::endl;
   }
   if (error) return error;
+  // Out of memory while the substitute is made raises the out-of-memory
+  // error from its allocation. When no slot was left for that one either, a
+  // second substitute would fail the same way, over and over: the kept
+  // out-of-memory error goes instead.
+  static thread_local bool substituting = false;
+  if (substituting) {
+    if (QORError* kept = QORZULReserveNoMoreMemoryError()) return kept;
+    QORSysLogAbend("No memory left to raise an error.");
+    std::abort();
+  }
+  substituting = true;
+  struct Done {
+    ~Done() { substituting = false; }
+  } done;
   return new QORMathIntError(kNullPointerId, kMathCatalog);
 }
 

@@ -12,6 +12,7 @@
 #include "instrumentation/debug/QORZULDebugReference.h"
 #include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
+#include "kernel/errors/QORZULErrorRecord.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULPoolTrace.h"
 #include "kernel/memory/QORZULemoryLoad.h"
@@ -41,6 +42,8 @@ constexpr Step kSteps[] = {
 
     // Kernel.
     {"thread records", &zul::BuildThreadRecords, &zul::DestroyThreadRecords},
+    // What raising the out-of-memory error needs, made while memory is there.
+    {"error records", &qor::errors::LoadStep, nullptr},
     // Its final dump lists the traced cells never released, after the pools went.
     {"allocation tracker", &qor::memory::LoadAllocationTracker, &qor::memory::UnloadAllocationTracker},
     {"light session", &qor::kernel::BuildLightSession, nullptr},

@@ -69,22 +69,47 @@ void GiveSlot(void* slot) {
 }
 
 // First failure of the process: a notice in the pool log, when one is kept.
-void LogFirstFailure(uint64_t bytes) {
-  const char* name = QORPEVMEM::GetAvailableLog(QORZULEventGarbage_EndOfProcess);
-  if (!name) return;
-  qorcxio();
-  std::ofstream f(name, std::ios::app);
-  if (!f) return;
-  f << "<** QORZULNoMoreMemory of " << reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)) << " bytes." << std::endl;
-  QORMathJQT::DumpMemory(f, 11);
-  f.flush();
+// Best effort: the log may need memory that is not there.
+void LogFirstFailure(uint64_t bytes) noexcept {
+  try {
+    const char* name = QORPEVMEM::GetAvailableLog(QORZULEventGarbage_EndOfProcess);
+    if (!name) return;
+    qorcxio();
+    std::ofstream f(name, std::ios::app);
+    if (!f) return;
+    f << "<** QORZULNoMoreMemory of " << reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)) << " bytes." << std::endl;
+    QORMathJQT::DumpMemory(f, 11);
+    f.flush();
+  } catch (...) {
+  }
 }
 
 }  // namespace
 
 QOR_DEFINE_META_OBJECT(QORMathInNoMoreMemory, QORMathInError::MetaObject(), "Mathematics")
 
-QORMathInNoMoreMemory::QORMathInNoMoreMemory() : QORMathInError("MathInNoMoreMemory_ERR_106", "QORMathematics") {}
+namespace {
+constexpr const char* kMsgId = "MathInNoMoreMemory_ERR_106";
+}
+
+// The message identifier is answered by GetMsgId rather than held as a text
+// of the base, which would be a heap block; the catalogue name is short
+// enough to be held in place.
+QORMathInNoMoreMemory::QORMathInNoMoreMemory() : QORMathInError(nullptr, "QORMathematics") { _File[0] = 0; }
+
+const char* QORMathInNoMoreMemory::GetMsgId() const { return kMsgId; }
+
+const char* QORMathInNoMoreMemory::GetSourceFileName() const { return _HasFile ? _File : nullptr; }
+
+void QORMathInNoMoreMemory::SetSourceFileName(const char* file) {
+  _HasFile = file != nullptr;
+  std::snprintf(_File, sizeof _File, "%s", file ? file : "");
+}
+
+std::string QORMathInNoMoreMemory::GetNLSSource() const {
+  if (!_HasFile) return std::string();
+  return std::string(_File) + " line " + std::to_string(GetSourceLineNumber());
+}
 
 QORMathInNoMoreMemory::~QORMathInNoMoreMemory() { ++QORGeoAbendInfo::_NoMoreMemory.released; }
 
@@ -120,8 +145,9 @@ QORError* QORZULNoMoreMemoryError(uint64_t bytes) {
       auto& mem = QORGeoAbendInfo::_NoMoreMemory;
       ++mem.detected;
       if (mem.smallest == 0 || bytes < mem.smallest) mem.smallest = bytes;
-      const std::string text = std::to_string(bytes);
-      const char* params[] = {text.c_str()};
+      char text[24];
+      std::snprintf(text, sizeof text, "%" PRIu64, bytes);
+      const char* params[] = {text};
       e->SetNLSRequestParams(1, params);
       e->SetNLSDiagnosticParams(1, params);
     } catch (QORError::ThrowSmartPtr& caught) {
@@ -136,6 +162,26 @@ QORError* QORZULNoMoreMemoryError(uint64_t bytes) {
   static std::once_flag logged;
   std::call_once(logged, LogFirstFailure, bytes);
   return e;
+}
+
+QORError* QORZULReserveNoMoreMemoryError() {
+  // Made once, in static storage, and never released: its first reference
+  // is kept. Every raiser that gets it shares it as it stands.
+  alignas(QORMathInNoMoreMemory) static unsigned char storage[sizeof(QORMathInNoMoreMemory)];
+  static QORMathInNoMoreMemory* reserve = []() -> QORMathInNoMoreMemory* {
+    try {
+      return ::new (storage) QORMathInNoMoreMemory();
+    } catch (...) {
+      return nullptr;
+    }
+  }();
+  if (reserve) reserve->AddRef();
+  return reserve;
+}
+
+void QORZULPrepareNoMoreMemoryError() {
+  QORMathInNoMoreMemory::MetaObject();
+  QORMathIntError::MetaObject();
 }
 
 bool QORZULIsANoMoreMemoryError(QORError* error) {
