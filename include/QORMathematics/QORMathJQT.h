@@ -18,6 +18,7 @@ class QORZULNewMetaBloc;
 class QORZULOutput;
 class QORZULOperator;
 class QORUnicodeString;
+class QORechSetOfChar;
 
 // Answer to an authorisation question: 1 authorised, 2 authorised with a
 // level; anything else counts as not answered.
@@ -90,6 +91,10 @@ class QOR_API QORMathJQT {
   static void ExitForJQT(int code);
   // Lost objects allowed for this test, -1 when none is known.
   static int nbmaxAutorised();
+  // The pool memory report appended to the buffer. flags: 0x10 the csv
+  // form, else the text form; 0x1 the summary, 0x2 the class table, 0x4 the
+  // lost objects. Only with the memory session's statistics flag.
+  static void DumpGMCXMemory(QORechSetOfChar& buffer, unsigned int flags);
 
  protected:
   QORMathJQT() = default;
@@ -100,6 +105,7 @@ class QOR_API QORMathJQT {
   static void FinalExit(int code);
   // The leak watchdog of the end of process; may change the code.
   static void SortieFinale(int& code);
+  static void DumpProvider(QORechSetOfChar& buffer, unsigned char letter);
   friend class QORPEVMeasure;
 
  private:

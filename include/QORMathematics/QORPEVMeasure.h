@@ -74,6 +74,11 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
   static unsigned char FlushCurrentReporting();
   void _FlushReporting();
 
+  // The home directory of the reports (ends with a separator).
+  static unsigned char HasHomeDirectory(QORUnicodeString& directory);
+  // The history file's name.
+  static unsigned char HasStatFile(QORUnicodeString& name);
+
   // The third option word (0x100: a user exit is installed).
   uint32_t GetW2() const { return _W2; }
   // The records of the feature types measured, or null.
@@ -93,6 +98,9 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
 
  protected:
   static void ActivatePriv(double threshold, QORZULCockpitTable* table);
+  static unsigned char GetFlushFileName(QORUnicodeString& directory);
+  // Created when missing.
+  static unsigned char GetFeatypeDirectory(QORUnicodeString& directory);
   void Init(uint64_t threshold, bool cockpit);
   static void ResetMonitored();
   void Capture(QORZULItfName* name);
@@ -102,6 +110,7 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
 
  private:
   friend class QORMathJQT;
+  friend class QORPEVMeasureGlobal;
   friend struct QORPEVMeasureAccess;
   bool Gathering(QORPEVMeasureNode& node);
   bool SelectedForIndicators(unsigned int& cls, const QORPEVMeasureNode& node, bool outermostParentOnly) const;
@@ -120,6 +129,9 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
   static void UnsafeExit();
   // Opens the main report; true with fileNumber 0 when it is not written.
   static unsigned char OpenMainCSV(unsigned char& isNew, int& fileNumber);
+  // Opens the line report on the first call with the option "Line".
+  static void OpenCSV(unsigned char& firstLine, unsigned char& isOpen, int& fileNumber);
+  static void FlushGMLeaks(QORechSetOfChar& buffer);
 };
 
 // The purge record handed to the lean-purge count: lean objects first, the

@@ -15,9 +15,11 @@
 
 class QORBaseUnknown;
 class QORZULHashNames;
+class QORZULCockpit;
 class QORZULCockpitTable;
 class QORZULCockOperationTable;
 class QORError;
+class QORechSetOfChar;
 
 // Option words. W0: first word, W1: second, W2: third.
 namespace QORPEVOption {
@@ -33,12 +35,13 @@ enum : uint32_t {
   W1_HistoryFollow = 0x20000, W1_Dll = 0x200000, W1_FeatPurgeReport = 0x400000,
   W1_Featype = 0x800000, W1_OperationCounting = 0x1000000, W1_FeatLevel = 0x2000000,
   W1_Cockpit = 0x4000000, W1_FeatAtClose = 0x8000000, W1_LowLevel = 0x10000000,
+  W1_HistoryDecided = 0x40000, W1_NoHistoryFile = 0x80000, W1_FlushDirectory = 0x100000,
   W1_Cache = 0x20000000, W1_CacheBrep = 0x40000000, W1_CacheLoadBrep = 0x80000000,
   W2_TypeFilter = 0x1, W2_NameFilter = 0x2, W2_PlayBack = 0x4, W2_Pcs = 0x8, W2_PcsCache = 0x10,
   W2_NoBox = 0x20, W2_Hook = 0x40, W2_Option = 0x80, W2_UserExit = 0x100, W2_BestSoFar = 0x200,
   W2_GMErrors = 0x400, W2_NoGatheringRead = 0x800, W2_NoGathering = 0x1000, W2_GMDomain = 0x2000,
   W2_FlushOnLastGeoFactory = 0x8000, W2_GMPoolReport = 0x10000, W2_FeatypeDirectory = 0x20000,
-  W2_NodeFilter = 0x40000, W2_Id = 0x100000,
+  W2_NodeFilter = 0x40000, W2_MainReportOpened = 0x80000, W2_Id = 0x100000,
 };
 }  // namespace QORPEVOption
 
@@ -54,6 +57,8 @@ class QOR_API QORPEVMeasureGlobal {
   void AddGMCloseStatistics(int kind, unsigned int bytes);
   // The whole report flush (the main report's writer).
   void FlushReporting();
+  // The run's identity and totals.
+  void GetClearance(QORPEVMeasureClearance& record);
 
   // Process-wide statics.
   static QORUnicodeString& _QORPEVMeasureOptions();
@@ -74,6 +79,9 @@ class QOR_API QORPEVMeasureGlobal {
   static uint32_t _CurrentErrorId;
   // Breakpoints reached: raised by almost every debug hook.
   static std::atomic<int64_t> _qorcxbreakpoints_called;
+
+  // Leak lines of the watchdog, written as "@GMLeaks".
+  static QORListValQORUnicodeString& _QORZULLeaks();
 
   uint32_t _W0 = 0x20;
   uint32_t _W1 = 0;
@@ -118,6 +126,27 @@ class QOR_API QORPEVMeasureGlobal {
   uint64_t _NbCreatedOutside = 0;
   uint64_t _NbDeletedOutside = 0;
   uint64_t _NbLean = 0;
+  // The stream hook's lookup (its first word is the entry point).
+  void* _StreamHook[2] = {};
+
+ private:
+  void FlushClearance(QORechSetOfChar& buffer);
+  void FlushCSI(const std::vector<QORZULCockpit*>& list, const QORPEVreport_PCS& whole,
+                QORechSetOfChar& buffer);
+  void FlushDLL(QORechSetOfChar& buffer);
+  // Sections of the diagnostic lists, the cockpit and the per-type files.
+  void FlushVariableNodes(QORechSetOfChar& buffer);
+  void SetUpdatedStatusReporting(QORechSetOfChar& buffer);
+  void SetAsynchronousLOG(QORechSetOfChar& buffer);
+  void FlushLeanRoots(QORechSetOfChar& buffer);
+  void FlushStackTraces(QORechSetOfChar& buffer);
+  void FlushGMErrors(QORechSetOfChar& buffer);
+  void FlushCockpitGraph(QORechSetOfChar& buffer);
+  void FlushGMTypes();
+  void FlushFeatype();
+  void ReportGMLowLevelIndicators(QORechSetOfChar& buffer);
+  bool HasStackTraces() const;
+  bool HasLeanRoots() const;
 };
 
 #endif

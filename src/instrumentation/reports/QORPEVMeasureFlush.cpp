@@ -1,11 +1,4 @@
-// Least bodies until the report files land: the flush writes nothing and the
-// main report is never opened.
+// Least body until the main report lands: the flush writes nothing.
 #include "QORMathematics/QORPEVMeasure.h"
 
 void QORPEVMeasureGlobal::FlushReporting() {}
-
-unsigned char QORPEVMeasure::OpenMainCSV(unsigned char& isNew, int& fileNumber) {
-  isNew = 0;
-  fileNumber = 0;
-  return 0;
-}

@@ -13,6 +13,7 @@
 #include "kernel/objects/QORDUFHistoryFile.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/hostsys/QORSysReportFile.h"
 
 uint64_t QORDUFHistory::Management::_Mask = 0;
 
@@ -219,8 +220,9 @@ bool AppendHistoryFile(const char* path, const QORechSetOfChar& buffer) {
   // The first write of the process recreates the file; later ones append.
   static std::atomic<bool> written{false};
   int file = 0;
-  const char* mode = written.load(std::memory_order_relaxed) ? "ab" : "wb";
-  if (QORFOpen(path, mode, &file) != S_OK || file <= 0) return false;
+  // The name is built from outside text: never written through a link.
+  const char* mode = written.load(std::memory_order_relaxed) ? "a" : "w+";
+  if (qor::hostsys::OpenReportFile(path, mode, &file) != S_OK || file <= 0) return false;
   written.store(true, std::memory_order_relaxed);
   buffer.Write(file);
   QORFClose(file);

@@ -83,6 +83,20 @@ HRESULT QORFOpen(const char* path, const char* mode, int* fileNumber) {
   return S_OK;
 }
 
+namespace qor::hostsys {
+
+HRESULT AdoptStream(std::FILE* stream, int* fileNumber) {
+  if (fileNumber) *fileNumber = 0;
+  if (!stream || !fileNumber) return E_INVALIDARG;
+  FileTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  *fileNumber = ++t.last;
+  t.files[*fileNumber] = {stream, false};
+  return S_OK;
+}
+
+}  // namespace qor::hostsys
+
 HRESULT QORFClose(int fileNumber) {
   FILE* f = nullptr;
   {

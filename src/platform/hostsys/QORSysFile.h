@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORUnicodeString.h"
@@ -51,6 +53,8 @@ HRESULT QORSplitPathEx(const char* path, char* directory, std::size_t directoryS
 namespace qor::hostsys {
 // The path as the system reads it: '\' becomes '/'.
 std::string NativePath(const char* path);
+// Gives an open stream a file number (the table then owns and closes it).
+HRESULT AdoptStream(std::FILE* stream, int* fileNumber);
 }  // namespace qor::hostsys
 
 #endif

@@ -1,0 +1,72 @@
+// Scenarios of the measurement's report files: names and places are decided
+// once per process, and the reports are written at unload.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "HostScenario.h"
+#include "QORMathematics/QORDUFHistory.h"
+#include "QORMathematics/QORMakePoint.h"
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORechSetOfChar.h"
+#include "instrumentation/measure/QORPEVMeasureAccess.h"
+#include "platform/hostsys/QORSysFile.h"
+
+namespace {
+
+void Print(const char* tag, unsigned char ok, const QORUnicodeString& text) {
+  std::printf("%s=%d [%s]\n", tag, ok, text.ConvertToChar());
+}
+
+}  // namespace
+
+// Each argument is one step, in order: "home", "flush", "featype",
+// "history", "fill:<text>" (the stream service's history write), "open"
+// (the main report), "line", "url:<name>" (a data file), "id" (identity).
+QOR_HOST_SCENARIO(report_files) {
+  QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  std::printf("object=%d\n", m ? 1 : 0);
+  for (const std::string& a : args) {
+    QORUnicodeString s;
+    if (a == "home") {
+      Print("home", QORPEVMeasure::HasHomeDirectory(s), s);
+    } else if (a == "flush") {
+      Print("flush", QORPEVMeasureAccess::FlushDirectory(s), s);
+    } else if (a == "featype") {
+      Print("featype", QORPEVMeasureAccess::FeatypeDirectory(s), s);
+    } else if (a == "history") {
+      Print("history", QORPEVMeasure::HasStatFile(s), s);
+    } else if (a.compare(0, 5, "fill:") == 0) {
+      QORechSetOfChar buffer;
+      buffer.Fill((a.substr(5) + "\n").c_str());
+      QORDUF_STREAM::FillFile(buffer);
+    } else if (a == "open") {
+      unsigned char isNew = 9;
+      int file = 0;
+      const unsigned char ok = QORPEVMeasureAccess::OpenMainCSV(isNew, file);
+      if (file) {
+        const std::string line = std::string("report ") + (std::getenv("RTAG") ? std::getenv("RTAG") : "") + "\n";
+        QORFWrite(file, line.data(), line.size());
+        QORFClose(file);
+      }
+      std::printf("main=%d new=%d file=%d [%s]\n", ok, isNew, file ? 1 : 0,
+                  m ? m->_ReportStrings[1].ConvertToChar() : "");
+    } else if (a == "line") {
+      unsigned char first = 9, open = 9;
+      int file = 0;
+      QORPEVMeasureAccess::OpenCSV(first, open, file);
+      if (file) QORFClose(file);
+      std::printf("line first=%d open=%d file=%d\n", first, open, file ? 1 : 0);
+    } else if (a.compare(0, 4, "url:") == 0) {
+      QORPEVMeasure::AddDataURL(QORUnicodeString(a.substr(4)), 100);
+    } else if (a == "id") {
+      QORUnicodeString computer, program;
+      QORMakePoint::GetComputerAndMain(computer, program);
+      char key[72];
+      QORTime when;
+      QORMakePoint::GetPrimayKEY(key, when);
+      std::printf("computer=[%s] program=[%s] key=[%s]\n", computer.ConvertToChar(), program.ConvertToChar(), key);
+    }
+  }
+  return 0;
+}
