@@ -13,7 +13,10 @@
 #include "instrumentation/measure/QORPEVMeasureAccess.h"
 #include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
+#include "QORMathematics/QORechSetOfChar.h"
+#include "instrumentation/reports/QORPEVReportFiles.h"
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/hostsys/QORSysReportFile.h"
 
 using namespace QORPEVOption;
 
@@ -53,8 +56,20 @@ void QORPEVMeasure::FlushReporting() {
 }
 
 void QORPEVMeasure::UnsafeExit() {
-  // The pool memory dump belongs to the report writers; without it the file
-  // would be empty, so none is written.
+  const qor::reports::ReportFiles& f = qor::reports::Files();
+  QORPEVMeasure* m = GetSingleton(false);
+  if (!m || !(m->_W2 & W2_GMPoolReport) || !f._WithPostMotermFileName) return;
+  std::string name = f._PostMotermFileName;
+  const std::string from = ".QORPEVMeasure.csv";
+  const std::string::size_type at = name.rfind(from);
+  if (at == std::string::npos) return;
+  name.replace(at, from.size(), ".QORCX_MEMORY");
+  QORechSetOfChar buffer;
+  QORMathJQT::DumpGMCXMemory(buffer, 15);
+  int file = 0;
+  if (qor::hostsys::OpenReportFile(name.c_str(), "w+", &file) != S_OK || file <= 0) return;
+  buffer.Write(file);
+  QORFClose(file);
 }
 
 void QORPEVMeasure::EndOfProcess() {

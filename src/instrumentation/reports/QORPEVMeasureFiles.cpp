@@ -265,6 +265,7 @@ unsigned char QORPEVMeasure::OpenMainCSV(unsigned char& isNew, int& fileNumber) 
   std::string name;
   const char* mode = "a";
   if (m) {
+    bool withPrefix = false;
     const char* output = QORZULIsUnderJQT::GetOutput();
     const char* fwName = QORZULIsUnderJQT::GetFwName();
     const char* testName = QORZULIsUnderJQT::GetJQTName();
@@ -282,8 +283,7 @@ unsigned char QORPEVMeasure::OpenMainCSV(unsigned char& isNew, int& fileNumber) 
             file.replace(at, test.size(), with);
         name = name.substr(0, cut) + file;
       }
-      f._PostMotermFileName = name;
-      f._WithPostMotermFileName = true;
+      withPrefix = true;
     } else {
       QORUnicodeString flush;
       if (!GetFlushFileName(flush) || !EnsureDirectory(flush.GetString())) return 0;
@@ -307,6 +307,12 @@ unsigned char QORPEVMeasure::OpenMainCSV(unsigned char& isNew, int& fileNumber) 
     }
     if (m->_W2 & W2_Id) name += qor::reports::Identity(false);
     name += "QORPEVMeasure.csv";
+    // The whole name, so that a flush after the object is gone and the pool
+    // memory file find the same report.
+    if (withPrefix) {
+      f._PostMotermFileName = name;
+      f._WithPostMotermFileName = true;
+    }
     if (f._FirstTimeInSession) {
       mode = "w+";
       if (Exists(name)) {

@@ -2,11 +2,14 @@
 // once per process, and the reports are written at unload.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "HostScenario.h"
 #include "QORMathematics/QORDUFHistory.h"
 #include "QORMathematics/QORMakePoint.h"
+#include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORechSetOfChar.h"
 #include "instrumentation/measure/QORPEVMeasureAccess.h"
@@ -68,5 +71,32 @@ QOR_HOST_SCENARIO(report_files) {
       std::printf("computer=[%s] program=[%s] key=[%s]\n", computer.ConvertToChar(), program.ConvertToChar(), key);
     }
   }
+  return 0;
+}
+
+// A pool "ZTST" with a class of known bookings, then the pool report in the
+// form given by the first argument (flags, decimal): printed to stdout.
+// "keep" leaves the bookings alive until the end of process.
+QOR_HOST_SCENARIO(pool_report) {
+  static std::unique_ptr<QORZULemoryPOOL> pool = QORPEVMEM::CreatePOOL("ZTST");
+  QORZULNewMetaBloc* cls = qorzulinit(32, 8, 10, "ZTestCell", pool.get());
+  QORZULNewMetaBloc* other = qorzulinit(64, 8, 10, "AOtherCell", pool.get());
+  void* cells[5];
+  for (void*& c : cells) c = qorzulnew(cls, 32);
+  qorzuldel(cls, cells[0]);
+  qorzuldel(cls, cells[1]);
+  void* o = qorzulnew(other, 64);
+  qorzuldel(other, o);
+  for (const std::string& a : args) {
+    if (a == "keep") continue;
+    QORechSetOfChar buffer;
+    QORMathJQT::DumpGMCXMemory(buffer, static_cast<unsigned>(std::stoul(a)));
+    std::string text;
+    buffer.Write(text);
+    std::printf("%s", text.c_str());
+  }
+  for (const std::string& a : args)
+    if (a == "keep") return 0;
+  for (int i = 2; i < 5; ++i) qorzuldel(cls, cells[i]);
   return 0;
 }
