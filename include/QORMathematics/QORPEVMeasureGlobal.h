@@ -80,6 +80,9 @@ class QOR_API QORPEVMeasureGlobal {
   // Breakpoints reached: raised by almost every debug hook.
   static std::atomic<int64_t> _qorcxbreakpoints_called;
 
+  // Live geometric factories: their count and a mask of ids 1 to 63.
+  static int64_t _NbGeoFactoryLeak;
+  static uint64_t _GeoFactoryMask;
   // Leak lines of the watchdog, written as "@GMLeaks".
   static QORListValQORUnicodeString& _QORZULLeaks();
 
