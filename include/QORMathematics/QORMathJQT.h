@@ -106,6 +106,8 @@ class QOR_API QORMathJQT {
   // The leak watchdog of the end of process; may change the code.
   static void SortieFinale(int& code);
   static void DumpProvider(QORechSetOfChar& buffer, unsigned char letter);
+  // Opens the main report once per process for the watchdog's leak lines.
+  static void OpenReportOnce(int& file);
   friend class QORPEVMeasure;
 
  private:

@@ -19,6 +19,7 @@
 #include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "QORMathematics/QORechSetOfChar.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "instrumentation/testsupport/QORAllowanceFile.h"
 #include "kernel/memory/QORZULCellWalk.h"
@@ -191,6 +192,17 @@ struct Totals {
   uint64_t memoryBytes = 0;
 };
 
+// A line of the report's "@GMLeaks" section, kept while the report takes them.
+void AddLeakLine(const std::string& line) {
+  if (QORPEVMeasureGlobal::_WithLeaks) QORPEVMeasureGlobal::_QORZULLeaks().Append(QORUnicodeString(line));
+}
+
+std::string Hex(uintptr_t v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "& 0x%llX", static_cast<unsigned long long>(v));
+  return text;
+}
+
 // Lists the lost cells of a block-strategy class, slot by slot.
 void ListLostCells(const QORZULNewMetaBloc& cls, uint32_t slots, bool guardWords) {
   const char* name = cls._Name;
@@ -206,26 +218,33 @@ void ListLostCells(const QORZULNewMetaBloc& cls, uint32_t slots, bool guardWords
         std::memcpy(&head, cell, sizeof head);
         if (head == kFreedMarker) continue;
         if (listed == 17 && !guardWords) {
+          AddLeakLine(",...,@GMLeaks,\n");
           std::printf(" %s .....\n", name);
           return false;
         }
         ++listed;
         std::printf(" %s lost ", name);
+        std::string line = std::string(",") + name + ",";
         if (tagged) {
           uint32_t tag;
           std::memcpy(&tag, cell + 4 * tagIndex, sizeof tag);
           std::printf(cvm ? "   CVMTag=%lu" : "   Tag=%lu", static_cast<unsigned long>(tag));
+          line += "Tag" + std::to_string(tag);
         }
+        const uintptr_t address = reinterpret_cast<uintptr_t>(cell);
+        line += "," + Hex(address) + ",";
         std::printf(" ");
         // With guard words every block starts with a pad, so the word lies inside the block.
         if (guardWords) {
           int32_t number;
           std::memcpy(&number, cell - 8, sizeof number);
           std::printf("# %d", number);
+          line += "# " + std::to_string(number);
         } else {
-          std::printf("& 0x%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(cell)));
+          std::printf("%s", Hex(address).c_str());
         }
-        std::printf(" <0x%llX>\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(cell)));
+        std::printf(" <0x%llX>\n", static_cast<unsigned long long>(address));
+        AddLeakLine(line + ",@GMLeaks,\n");
       }
       return true;
     });
@@ -233,6 +252,16 @@ void ListLostCells(const QORZULNewMetaBloc& cls, uint32_t slots, bool guardWords
 }
 
 }  // namespace
+
+// Opens the main report once per process for the leak lines; they are kept
+// only when it opens.
+void QORMathJQT::OpenReportOnce(int& file) {
+  static std::once_flag once;
+  std::call_once(once, [&file] {
+    unsigned char isNew = 0;
+    if (QORPEVMeasure::OpenMainCSV(isNew, file) && file) QORPEVMeasureGlobal::_WithLeaks = 1;
+  });
+}
 
 int QORMathJQT::nbmaxAutorised() {
   if (AllowanceConditions()) ReadAllowance();
@@ -250,8 +279,6 @@ void QORMathJQT::SortieFinale(int& code) {
   const bool guardWords = (session._Flags & Session::Flag_GuardWords) != 0;
 
   Totals t;
-  bool reportTried = false;
-  unsigned char withLeaks = 0;
   int reportFile = 0;
   for (QORPEVMEM* p = reinterpret_cast<QORPEVMEM*>(session._Pools); p; p = p->GetNext()) {
     auto* pool = static_cast<QORZULemoryPOOL*>(p);
@@ -281,14 +308,12 @@ void QORMathJQT::SortieFinale(int& code) {
           ++t.classesWithLeaks;
           t.lost += lost;
           if (c->_Name) {
-            if (!reportTried) {
-              reportTried = true;
-              unsigned char isNew = 0;
-              if (QORPEVMeasure::OpenMainCSV(isNew, reportFile) && reportFile) withLeaks = 1;
-            }
-            if (withLeaks) verbose = true;
+            OpenReportOnce(reportFile);
+            if (QORPEVMeasureGlobal::_WithLeaks) verbose = true;
             if (verbose) {
               std::printf("\n ***PEV-OBJECT-LEAKS %s nb=%lld\n", c->_Name, static_cast<long long>(lost));
+              AddLeakLine(std::string("# LOST,") + c->_Name + "," + std::to_string(static_cast<int>(lost)) +
+                          ",@GMLeaks,\n");
               if (blockPool) ListLostCells(*c, classSlots, guardWords);
             }
           }
@@ -306,7 +331,15 @@ void QORMathJQT::SortieFinale(int& code) {
         for (uint32_t i = 0; i < pool->_Allocators[s]._Count; ++i)
           if (QORZULPageAllocator* a = pool->_Allocators[s]._Items[i]) t.memoryBytes += a->ChunkSize();
   }
-  if (reportFile) QORFClose(reportFile);
+  if (reportFile) {
+    if (QORPEVMeasureGlobal::_QORZULLeaks().Size() > 0) {
+      QORechSetOfChar buffer;
+      QORPEVMeasure::FlushGMLeaks(buffer);
+      buffer.Write(reportFile);
+    }
+    QORFClose(reportFile);
+  }
+  QORPEVMeasureGlobal::_QORZULLeaks().RemoveAll();
 
   if (t.classesWithLeaks > 0) {
     if (verbose) {
