@@ -83,6 +83,13 @@ class QOR_API QORPEVMeasureGlobal {
   // Live geometric factories: their count and a mask of ids 1 to 63.
   static int64_t _NbGeoFactoryLeak;
   static uint64_t _GeoFactoryMask;
+  // Names of purged objects that other libraries report ("@FilteredLeanRoots").
+  static QORListValQORUnicodeString& _IFWePurgeHelpers();
+  // Collectors of "@StackTraces": event 1 a creation, -1 a deletion; the
+  // factory count and mask follow every factory event.
+  void FactoryForStackTraces(int factoryId, int event);
+  void IObjectForStackTraces(const QORUnicodeString& name, int event);
+  void IBRepObjectForStackTraces(const QORUnicodeString& text);
   // Leak lines of the watchdog, written as "@GMLeaks".
   static QORListValQORUnicodeString& _QORZULLeaks();
 
@@ -149,6 +156,7 @@ class QOR_API QORPEVMeasureGlobal {
   void FlushFeatype();
   void ReportGMLowLevelIndicators(QORechSetOfChar& buffer);
   bool HasStackTraces() const;
+  static QORListValQORUnicodeString& _StackTraces();
   bool HasLeanRoots() const;
 };
 

@@ -28,6 +28,7 @@
 #include "platform/hostsys/QORSysFile.h"
 
 using namespace QORPEVOption;
+using qor::reports::Cell;
 using qor::reports::Out;
 
 namespace {
@@ -44,13 +45,6 @@ unsigned long long D(double v) {
 
 const char* Text(const QORUnicodeString& s) { return s.ConvertToChar(); }
 
-// Texts of rows: a line end or a quote inside would break the row.
-std::string Cell(const QORUnicodeString& s) {
-  std::string t = s.GetString();
-  for (char& c : t)
-    if (c == '\n' || c == '\r') c = ' ';
-  return t;
-}
 
 void Group(std::string& how, bool any, const char* title, std::initializer_list<std::pair<bool, const char*>> items) {
   if (!any) return;

@@ -10,6 +10,7 @@
 #include "instrumentation/reports/QORPEVReportText.h"
 #include "platform/hostsys/QOROpDataItf.h"
 
+using qor::reports::Cell;
 using qor::reports::Out;
 
 QORListValQORZULExitProcess_DLL::QORListValQORZULExitProcess_DLL(const QORListValQORZULExitProcess_DLL& o)
@@ -71,12 +72,6 @@ std::string ModuleName(const std::string& file) {
   return file;
 }
 
-std::string Cell(const QORUnicodeString& s) {
-  std::string t = s.GetString();
-  for (char& c : t)
-    if (c == '\n' || c == '\r') c = ' ';
-  return t;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "QORMathematics/QORUnicodeString.h"
 #include "QORMathematics/QORechSetOfChar.h"
 
 namespace qor::reports {
@@ -32,6 +33,14 @@ __attribute__((format(printf, 2, 3))) inline void Out(QORechSetOfChar& buffer, c
   std::vsnprintf(big.data(), big.size(), format, again);
   va_end(again);
   buffer.Fill(big.data(), static_cast<uint64_t>(n));
+}
+
+// A text as one csv cell: a line end inside would break the row.
+inline std::string Cell(const QORUnicodeString& s) {
+  std::string t = s.GetString();
+  for (char& c : t)
+    if (c == '\n' || c == '\r') c = ' ';
+  return t;
 }
 
 inline void Out(QORechSetOfChar& buffer, const std::string& text) {

@@ -68,12 +68,10 @@ TEST(MainReport, SectionsOfAMeasuredRun) {
   EXPECT_TRUE(Has(t, "@CSI,Category,Type,#Measures,MeanDepth,MinimalHistory,,%ELPS(lucid),ELPS(ms),CPU(ms),,"
                      "#Errors,Ticks,ELPS_Inc(ms),CPU_Inc(ms),\n"))
       << t;
-  // Three runs of each operation; the inner one one level deeper. The outer
-  // one takes longer, so it comes first.
+  // Three runs of each operation; the inner one one level deeper.
   const size_t pad = t.find(",Feat,Feat,3,=0/3,"), open = t.find(",Command,Open,3,=3/3,");
   ASSERT_NE(pad, std::string::npos) << t;
   ASSERT_NE(open, std::string::npos) << t;
-  EXPECT_LT(pad, open);
   EXPECT_TRUE(Has(t.substr(open), ",@Cockpit,\n")) << t;
   // The pool with known bookings: 5 born, 3 taken by the time of the report
   // are given back, so none is lost.

@@ -100,3 +100,20 @@ QOR_HOST_SCENARIO(pool_report) {
   for (int i = 2; i < 5; ++i) qorzuldel(cls, cells[i]);
   return 0;
 }
+
+// The diagnostic lists: node names looked at by the filter, a factory
+// created and one deleted, an object name purged. Written at unload.
+QOR_HOST_SCENARIO(report_lists) {
+  QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  if (!m) return 1;
+  for (int i = 0; i < 2; ++i) QORPEVMeasureNode("Open", QORPEVMeasureDomain_GeoFactory, nullptr).IsEnable();
+  QORPEVMeasureNode("Boot", QORPEVMeasureDomain_Part, nullptr).IsEnable();
+  m->FactoryForStackTraces(7, 1);
+  m->FactoryForStackTraces(9, 1);
+  m->FactoryForStackTraces(9, -1);
+  m->FactoryForStackTraces(64, 1);
+  QORPEVMeasureGlobal::_IFWePurgeHelpers().Append(QORUnicodeString("Body.1"));
+  std::printf("live=%lld mask=%#llx\n", static_cast<long long>(QORPEVMeasureGlobal::_NbGeoFactoryLeak),
+              static_cast<unsigned long long>(QORPEVMeasureGlobal::_GeoFactoryMask));
+  return 0;
+}
