@@ -22,10 +22,12 @@
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "QORMathematics/QORechSetOfChar.h"
+#include "instrumentation/reports/QORPEVReportFiles.h"
 #include "instrumentation/reports/QORPEVReportText.h"
 #include "instrumentation/reports/QORZULCockpitTable.h"
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/hostsys/QORSysReportFile.h"
 
 using namespace QORPEVOption;
 using qor::reports::Cell;
@@ -466,4 +468,50 @@ void QORPEVMeasureGlobal::ReportGMLowLevelIndicators(QORechSetOfChar& b) {
   line("InitTransactionBit", QORZUL_InitTransactionBit.load());
   line("HeapDestroy", QORCX_HeapDestroy);
   QORMathJQT::DumpGMCXMemory(b, 31);
+}
+
+// --- feature-type files
+
+void QORPEVMeasureGlobal::FlushFeatype() {
+  auto* self = static_cast<QORPEVMeasure*>(this);
+  QORZULItfNameByType* types = self->_TypeTable;
+  if (!(_W1 & W1_Featype) || !types || types->Size() == 0) return;
+  QORUnicodeString directory;
+  if (!QORPEVMeasure::GetFeatypeDirectory(directory)) return;
+  const char* fw = QORZULIsUnderJQT::GetFwName();
+  const char* test = QORZULIsUnderJQT::GetJQTName();
+  QORUnicodeString url;
+  QORPEVMeasure::GetDataURL(url);
+  const bool userExit = (_W2 & W2_UserExit) != 0;
+  for (int i = 0; i < types->Size(); ++i) {
+    const QORZULItfName* e = types->Get(i);
+    if (!e || !(e->_Flags & QORZULItfName::TypeRecord)) continue;
+    // The type name comes from outside: one file-name component only.
+    const std::string file = qor::reports::NamePart(e->_Type.GetString());
+    if (file.empty()) continue;
+    const std::string name = directory.GetString() + "\\" + file + ".csv";
+    int f = 0;
+    if (qor::hostsys::OpenReportFile(name.c_str(), "a", &f) != S_OK || f <= 0) {
+      std::printf("<** QORPEVMeasure(cockpit) unable to Open :  %s\n", name.c_str());
+      std::fflush(stdout);
+      continue;
+    }
+    QORechSetOfChar b;
+    int64_t at = 0;
+    if (QORFSeek(f, 0, 2) == S_OK && QORFTell(f, &at) == S_OK && at < 9) {
+      Out(b, "FeatureType,Framework,TestCases,IsSingleDataURL,#WorkingResult,MeanGeometricalDimension,#NbUpdated,"
+             "#NewGMObjects,#NbGMDeleted,");
+      if (userExit) Out(b, "#LeanObjects,#LockedObjects,");
+      Out(b, "\n");
+    }
+    const uint64_t results = e->_WorkingResultCount;
+    const long long dim = e->_CumulatedDim > 0 ? e->_CumulatedDim : -static_cast<long long>(results);
+    Out(b, "%s,%s,%s,%s,", Cell(e->_Type).c_str(), fw ? fw : "", test ? test : "", Cell(url).c_str());
+    Out(b, "%llu,=%lld/%llu,%llu,%llu,%llu,", U(results), dim, U(results), U(e->_UpdateCount), U(e->_GMData.created),
+        U(e->_GMData.deleted));
+    if (userExit) Out(b, "%llu,%llu,", U(e->_GMData.lean), U(e->_GMData.locked));
+    Out(b, "\n");
+    b.Write(f);
+    QORFClose(f);
+  }
 }

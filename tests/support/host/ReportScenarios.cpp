@@ -11,6 +11,7 @@
 #include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULItfName.h"
 #include "QORMathematics/QORechSetOfChar.h"
 #include "instrumentation/measure/QORPEVMeasureAccess.h"
 #include "platform/hostsys/QORSysFile.h"
@@ -115,5 +116,25 @@ QOR_HOST_SCENARIO(report_lists) {
   QORPEVMeasureGlobal::_IFWePurgeHelpers().Append(QORUnicodeString("Body.1"));
   std::printf("live=%lld mask=%#llx\n", static_cast<long long>(QORPEVMeasureGlobal::_NbGeoFactoryLeak),
               static_cast<unsigned long long>(QORPEVMeasureGlobal::_GeoFactoryMask));
+  return 0;
+}
+
+// Two feature types in the aggregate, as the flush leaves them: "Pad" with
+// known counts and a type name holding separators.
+QOR_HOST_SCENARIO(report_featype) {
+  QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  if (!m) return 1;
+  if (!m->_TypeTable) m->_TypeTable = new QORZULItfNameByType(_QORZULItfInputData(), 64);
+  for (const char* type : {"Pad", "../Hole"}) {
+    QORZULItfName* a = new QORZULItfName(_QORZULItfIdentifier(), "");
+    a->_Type = type;
+    a->_Flags |= QORZULItfName::TypeRecord;
+    a->_WorkingResultCount = 4;
+    a->_CumulatedDim = args.empty() ? -1 : 6;
+    a->_UpdateCount = 2;
+    a->_GMData.created = 5;
+    a->_GMData.deleted = 1;
+    m->_TypeTable->Insert(a);
+  }
   return 0;
 }
