@@ -2,6 +2,7 @@
 #include <QORMathematics/QORCpuQuery.h>
 #include <QORMathematics/QORLinearSolve.h>
 #include <QORMathematics/QORMathError.h>
+#include <QORMathematics/QORMathOBBBase.h>
 #include <QORMathematics/QORMathTransformation.h>
 #include <QORMathematics/QORMathematics.h>
 #include <QORMathematics/QORWaveletCompression.h>
@@ -93,5 +94,21 @@ int main() {
   const bool solveOk = solved < 0 && residual < 1e-10;
   std::printf("dense solve: order %d, result %d, largest residual %.3g (%s)\n", n, solved, residual,
               solveOk ? "ok" : "WRONG");
-  return exact && solveOk ? 0 : 1;
+
+  // The road of one request: an oriented box fitted to a cloud of points
+  // along a tilted slab; a null array is refused with E_FAIL.
+  std::vector<QORMathPoint> cloud;
+  for (int i = 0; i < 200; ++i) {
+    const double u = next() * 8, v = next() * 2, w = next() * 0.2;
+    cloud.emplace_back(0.6 * u - 0.8 * v + 1, 0.8 * u + 0.6 * v + 2, w + 3);
+  }
+  const QORMathOBBBase obb(cloud.data(), static_cast<int>(cloud.size()));
+  std::printf("oriented box of %zu points (axes, centre, half extents):\n", cloud.size());
+  obb.Dump();
+  QORMathOBBBase none;
+  const HRESULT refused = none.DefineElements(nullptr, 10);
+  const bool obbOk = obb.IsDefined() && refused == E_FAIL && !none.IsDefined();
+  std::printf("oriented box from a null array: 0x%08x, box %s (%s)\n", static_cast<unsigned>(refused),
+              none.IsDefined() ? "defined" : "undefined", obbOk ? "ok" : "WRONG");
+  return exact && solveOk && obbOk ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORSysProcess.h"
 #include "primitives/QORPrimitivesLoad.h"
+#include "sets/obb/QOROBBSwitches.h"
 
 namespace qor::load {
 
@@ -76,6 +77,7 @@ constexpr Step kSteps[] = {
 
     // Primitives, sets, similarity.
     {"primitives", &qor::prim::LoadStep, nullptr},
+    {"sets", &qor::sets::LoadStep, nullptr},
 
     // Platform: its fini runs first at unload, so that a final exit asked
     // from there on ends the process without running exit handlers again.
