@@ -65,6 +65,7 @@
 #include "QORMathematics/QORMathLine.h"
 #include "QORMathematics/QORMathLine2D.h"
 #include "QORMathematics/QORMathLocalConnectChecker.h"
+#include "QORMathematics/QORMathOBBBase.h"
 #include "QORMathematics/QORMathPackedArray.h"
 #include "QORMathematics/QORMathPlane.h"
 #include "QORMathematics/QORMathPoint.h"
