@@ -90,6 +90,7 @@
 #include "QORMathematics/QORMathTreeDim.h"
 #include "QORMathematics/QORMathValueSet.h"
 #include "QORMathematics/QORMatrixMult.h"
+#include "QORMathematics/QORMultipleArrays.h"
 #include "QORMathematics/QORMutex.h"
 #include "QORMathematics/QORNonScaledTolerance.h"
 #include "QORMathematics/QORPEVMEM.h"
