@@ -55,6 +55,7 @@
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORMathExtendableSet.h"
 #include "QORMathematics/QORMathFP.h"
+#include "QORMathematics/QORMathGrid.h"
 #include "QORMathematics/QORMathInError.h"
 #include "QORMathematics/QORMathInNoMoreMemory.h"
 #include "QORMathematics/QORMathInputError.h"
