@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisedError.h"
 #include "QORMathematics/QORMathInputError.h"
 #include "QORMathematics/QORMathSetOfLongs.h"
 #include "QORMathematics/QORMathSetOfQORULONGPTRs.h"
@@ -26,13 +27,7 @@ S Of(std::vector<typename S::Element> v) {
 // Runs call and returns the QORMathInputError it raised (id 0 when none).
 template <class F>
 std::pair<uint32_t, std::vector<std::string>> Raised(F call) {
-  try {
-    call();
-  } catch (const QORMathInputError::ThrowSmartPtr& e) {
-    const auto& p = e->GetErrParams();
-    return {e->GetId(), std::vector<std::string>(p.GetStrings(), p.GetStrings() + p.GetStringCount())};
-  }
-  return {0, {}};
+  return qortest::RaisedError<QORMathInputError::ThrowSmartPtr>(call);
 }
 
 template <class S>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisedError.h"
 #include "QORMathematics/QORMathBoxQuery.h"
 #include "QORMathematics/QORMathInternalError.h"
 
@@ -27,13 +28,7 @@ class Query : public QORMathBoxQuery {
 
 template <class F>
 std::pair<uint32_t, std::vector<std::string>> Raised(F call) {
-  try {
-    call();
-  } catch (const QORMathInternalError::ThrowSmartPtr& e) {
-    const auto& p = e->GetErrParams();
-    return {e->GetId(), std::vector<std::string>(p.GetStrings(), p.GetStrings() + p.GetStringCount())};
-  }
-  return {0, {}};
+  return qortest::RaisedError<QORMathInternalError::ThrowSmartPtr>(call);
 }
 
 QORMathBox Cube(double lo, double hi) { return QORMathBox(lo, hi, lo, hi, lo, hi); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisedError.h"
 #include "QORMathematics/QORMathBox.h"
 #include "QORMathematics/QORMathInternalError.h"
 #include "QORMathematics/QORMathLine.h"
@@ -22,13 +23,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // QORMathInternalError it raised (id 0 when none).
 template <class F>
 std::pair<uint32_t, std::vector<std::string>> Raised(F call) {
-  try {
-    call();
-  } catch (const QORMathInternalError::ThrowSmartPtr& e) {
-    const auto& p = e->GetErrParams();
-    return {e->GetId(), std::vector<std::string>(p.GetStrings(), p.GetStrings() + p.GetStringCount())};
-  }
-  return {0, {}};
+  return qortest::RaisedError<QORMathInternalError::ThrowSmartPtr>(call);
 }
 
 std::vector<double> Limits(const QORMathBox& b) {

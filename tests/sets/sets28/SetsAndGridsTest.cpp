@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RaisedError.h"
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORMathGrid.h"
 #include "QORMathematics/QORMathSetOfPoints.h"
@@ -18,13 +19,7 @@ namespace {
 // The code and string parameters of the input error raised by call; 0 when none.
 template <class F>
 std::pair<uint32_t, std::vector<std::string>> InputError(F call) {
-  try {
-    call();
-  } catch (const QORMathInputError::ThrowSmartPtr& e) {
-    const auto& p = e->GetErrParams();
-    return {e->GetId(), std::vector<std::string>(p.GetStrings(), p.GetStrings() + p.GetStringCount())};
-  }
-  return {0, {}};
+  return qortest::RaisedError<QORMathInputError::ThrowSmartPtr>(call);
 }
 
 std::vector<QORMathPoint> RandomPoints(std::mt19937& rng, int n) {
