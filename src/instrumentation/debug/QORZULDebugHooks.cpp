@@ -2,9 +2,6 @@
 // thread-local increment: allocation and error paths call them constantly.
 #include "QORMathematics/QORZULDebugHooks.h"
 
-#include <setjmp.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +15,7 @@
 #include "QORMathematics/QORStackTrace.h"
 #include "QORMathematics/QORZULError.h"
 #include "QORMathematics/QORZULManageMemory.h"
+#include "platform/os/QOROsProcess.h"
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDebugHooksState.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
@@ -164,43 +162,6 @@ void StackCheckMode0() {
   }
   manager->StackChangeConditionalBreakPoint(1.0);
 }
-
-// The guard of qorzulforcesafeIPR: a fault inside it jumps back; any other
-// fault goes to the handler that was there before.
-thread_local sigjmp_buf* t_guard = nullptr;
-struct sigaction g_oldSegv, g_oldBus;
-
-void FaultHandler(int sig, siginfo_t* info, void* context) {
-  if (sigjmp_buf* g = t_guard) {
-    t_guard = nullptr;
-    siglongjmp(*g, 1);
-  }
-  const struct sigaction& old = sig == SIGBUS ? g_oldBus : g_oldSegv;
-  if (old.sa_flags & SA_SIGINFO) {
-    if (old.sa_sigaction) return old.sa_sigaction(sig, info, context);
-  } else if (old.sa_handler != SIG_IGN && old.sa_handler != SIG_DFL) {
-    return old.sa_handler(sig);
-  }
-  // Default action: return with the default disposition, the fault repeats.
-  signal(sig, SIG_DFL);
-}
-
-void InstallFaultHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction sa{};
-    sa.sa_sigaction = &FaultHandler;
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGSEGV, &sa, &g_oldSegv);
-    sigaction(SIGBUS, &sa, &g_oldBus);
-  });
-}
-
-__attribute__((noinline, no_sanitize("address"))) unsigned char TouchByte(const volatile unsigned char* p) {
-  return *p;
-}
-
 }  // namespace
 
 int32_t HookCallCount() { return g_hookCalls.load(); }
@@ -349,13 +310,7 @@ QOR_HOOK void qorzulerrortrack(int32_t flag) { g_errorTracking.store(flag, std::
 
 QOR_HOOK int32_t qorzulforcesafeIPR(const unsigned char* address, int32_t flag) {
   if (flag != 0 && !QORPEVMEM::IsExecutedUnderPurify()) return 1;
-  InstallFaultHandler();
-  sigjmp_buf env;
-  if (sigsetjmp(env, 1) != 0) return 0;  // the read faulted
-  t_guard = &env;
-  TouchByte(address);
-  t_guard = nullptr;
-  return 1;
+  return qor::os::ReadByteGuarded(address) ? 1 : 0;
 }
 
 QOR_HOOK void qorzulmultirun(const QORUnicodeString& name, QORZULOperator* op, int32_t value) {

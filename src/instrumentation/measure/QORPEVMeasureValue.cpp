@@ -1,16 +1,10 @@
 // Measure values, the sampler, timers, series and the process probes.
 #include "QORMathematics/QORPEVMeasureValue.h"
 
-#include <fcntl.h>
-#include <link.h>
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <new>
 #include <string>
@@ -19,39 +13,15 @@
 #include "instrumentation/measure/QORPEVMeasureProbes.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/os/QOROsProcess.h"
 
 QORZUL_DEFINE_POOLED_NEW(QORPEVreport_Measures, "G7XP")
 
 namespace qor::measure {
 
-namespace {
-uint64_t ClockNs(clockid_t id) {
-  timespec ts{};
-  clock_gettime(id, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// One "Key: value kB" line of /proc/self/status, in bytes; 0 when absent.
-int64_t StatusKiB(const char* key) {
-  FILE* f = std::fopen("/proc/self/status", "re");
-  if (!f) return 0;
-  char line[256];
-  int64_t bytes = 0;
-  const size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
-      bytes = std::strtoll(line + n + 1, nullptr, 10) * 1024;
-      break;
-    }
-  }
-  std::fclose(f);
-  return bytes;
-}
-}  // namespace
-
-uint64_t ProcessTime100ns() { return ClockNs(CLOCK_PROCESS_CPUTIME_ID) / 100; }
-uint64_t PerformanceCounter() { return ClockNs(CLOCK_MONOTONIC) / 100; }
-uint64_t TickCountMs() { return ClockNs(CLOCK_MONOTONIC_COARSE) / 1000000; }
+uint64_t ProcessTime100ns() { return qor::os::ClockNs(qor::os::Clock::ProcessCpu) / 100; }
+uint64_t PerformanceCounter() { return qor::os::ClockNs(qor::os::Clock::Monotonic) / 100; }
+uint64_t TickCountMs() { return qor::os::ClockNs(qor::os::Clock::MonotonicCoarse) / 1000000; }
 
 double ChooseElapsed(double counterMs, uint64_t tickMs) {
   const int64_t c = static_cast<int64_t>(counterMs);
@@ -60,28 +30,13 @@ double ChooseElapsed(double counterMs, uint64_t tickMs) {
   return counterMs;
 }
 
-int64_t WorkingSetBytes() {
-  // Kept open: a sample must not pay for an open and a close.
-  static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buf[128];
-  const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-  if (n <= 0) return 0;
-  buf[n] = '\0';
-  char* end = nullptr;
-  std::strtoll(buf, &end, 10);  // size
-  const long long resident = std::strtoll(end, nullptr, 10);
-  static const long page = ::sysconf(_SC_PAGESIZE);
-  return resident > 0 ? static_cast<int64_t>(resident) * page : 0;
-}
+int64_t WorkingSetBytes() { return qor::os::ResidentBytes(); }
 
-int64_t PeakWorkingSetBytes() { return StatusKiB("VmHWM"); }
+int64_t PeakWorkingSetBytes() { return qor::os::StatusBytes("VmHWM"); }
 
 void HeapFigures(int64_t out[3]) {
-  const struct mallinfo2 mi = mallinfo2();
   out[0] = 1;
-  out[1] = static_cast<int64_t>(mi.uordblks + mi.hblkhd);
-  out[2] = static_cast<int64_t>(mi.ordblks + mi.hblks);
+  qor::os::HeapInUse(&out[1], &out[2]);
 }
 
 namespace {
@@ -91,33 +46,8 @@ struct ModuleSums {
   QORRawCollPV* list = nullptr;
 };
 
-uint64_t ImageBytes(const dl_phdr_info* info) {
-  uint64_t lo = UINT64_MAX, hi = 0;
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& p = info->dlpi_phdr[i];
-    if (p.p_type != PT_LOAD) continue;
-    if (p.p_vaddr < lo) lo = p.p_vaddr;
-    if (p.p_vaddr + p.p_memsz > hi) hi = p.p_vaddr + p.p_memsz;
-  }
-  if (hi <= lo) return 0;
-  static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  return (hi - lo + page - 1) / page * page;
-}
-
-int EachModule(dl_phdr_info* info, size_t, void* data) {
+bool EachModule(const std::string& path, uint64_t bytes, void* data) {
   auto* sums = static_cast<ModuleSums*>(data);
-  std::string path = info->dlpi_name ? info->dlpi_name : "";
-  // The main program comes first without a name; the vDSO has no file.
-  if (path.empty()) {
-    if (sums->modules != 0) return 0;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 0;
-    path.assign(exe, static_cast<size_t>(n));
-  } else if (path.find('/') == std::string::npos) {
-    return 0;
-  }
-  const uint64_t bytes = ImageBytes(info);
   ++sums->modules;
   sums->bytes += bytes;
   if (sums->list) {
@@ -132,13 +62,13 @@ int EachModule(dl_phdr_info* info, size_t, void* data) {
       }
     }
   }
-  return 0;
+  return true;
 }
 }  // namespace
 
 void ModuleFigures(uint64_t& modules, uint64_t& imageBytes) {
   ModuleSums sums;
-  dl_iterate_phdr(&EachModule, &sums);
+  qor::os::ForEachImage(&EachModule, &sums);
   modules = sums.modules;
   imageBytes = sums.bytes;
 }
@@ -559,7 +489,7 @@ void QORPEVGetCodeDataPeaks(uint64_t& peak, uint64_t& modules, uint64_t& imageBy
 void QORPEVGetModuleList(QORRawCollPV& list) {
   ModuleSums sums;
   sums.list = &list;
-  dl_iterate_phdr(&EachModule, &sums);
+  qor::os::ForEachImage(&EachModule, &sums);
 }
 
 int QORPEVCompareModules(const QORPEVModuleRecord* a, const QORPEVModuleRecord* b) {

@@ -2,8 +2,6 @@
 // running test, and the two harness exits.
 #include "QORMathematics/QORMathJQT.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +20,7 @@
 #include "instrumentation/debug/QORZULLevel1Operator.h"
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORSysProcess.h"
+#include "platform/os/QOROsProcess.h"
 
 QORMathJQT* QORMathJQT::_Debug = nullptr;
 short QORMathJQT::_ForceDebug = 0;
@@ -244,5 +243,5 @@ void QORMathJQT::FinalExit(int code) {
   FlushAll();
   // The process keeps 8 bits of its status: a code the status cannot hold
   // must not read as success.
-  ::_exit(code >= 1 && code <= 255 ? code : 255);
+  qor::os::ExitImmediately(code >= 1 && code <= 255 ? code : 255);
 }

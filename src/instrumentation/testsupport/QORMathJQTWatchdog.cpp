@@ -1,7 +1,6 @@
 // The end-of-process leak watchdog: counts the objects taken from the pooled
 // cell classes and never given back, and fails the test run when there are
 // more than it is allowed.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>

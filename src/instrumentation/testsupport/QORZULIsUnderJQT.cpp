@@ -2,8 +2,6 @@
 // computed once; the names are released at unload.
 #include "QORMathematics/QORZULIsUnderJQT.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,6 +16,7 @@
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/os/QOROsProcess.h"
 
 unsigned char QORZULIsUnderJQT::_IsUnderJQT = 0;
 unsigned char QORZULIsUnderJQT::_IsPerfOnly = 0;
@@ -78,7 +77,7 @@ void QORZULIsUnderJQT::_LocalInitIfNecessary() {
       log = v;
     } else {
       QORUnicodeString s;
-      s.BuildFromNum(static_cast<int>(::getpid()), "JQT_%d");
+      s.BuildFromNum(static_cast<int>(qor::os::ProcessId()), "JQT_%d");
       log = s.ConvertToChar();
     }
     const char* out = QORGetEnv("BWZ_JQT_OUT");
