@@ -1,6 +1,4 @@
 // Names and places of the report files, and the identity of the run.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +12,7 @@
 #include "platform/hostsys/QORSysProcess.h"
 #include "platform/hostsys/QORSysReportFile.h"
 #include "platform/hostsys/QORSysUuid.h"
+#include "platform/os/QOROsProcess.h"
 
 using namespace QORPEVOption;
 
@@ -57,15 +56,13 @@ void Build(ReportFiles& f) {
   if (QORGetSystemInfo(&info) == S_OK) {
     f._TheComputer += std::string("@") + info.hostName + "." + info.systemName;
   } else {
-    char host[257] = {};
-    if (::gethostname(host, sizeof host - 1) == 0) f._TheComputer = host;
+    const std::string host = qor::os::HostName();
+    if (!host.empty()) f._TheComputer = host;
   }
-  char exe[4097];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = '\0';
+  const std::string exe = qor::os::ExecutablePath();
+  if (!exe.empty()) {
     char file[4097];
-    if (QORSplitPathEx(exe, nullptr, 0, file, sizeof file) == S_OK) {
+    if (QORSplitPathEx(exe.c_str(), nullptr, 0, file, sizeof file) == S_OK) {
       std::string name = file;
       for (std::string::size_type at; (at = name.find(".exe")) != std::string::npos;) name.erase(at, 4);
       f._ExeName += name;

@@ -40,6 +40,17 @@ uint64_t ClockNs(Clock clock) {
 
 int32_t ProcessId() { return static_cast<int32_t>(::getpid()); }
 
+std::string HostName() {
+  char host[257] = {};
+  return ::gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+}
+
+std::string ExecutablePath() {
+  char exe[4097];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+}
+
 int64_t PageBytes() {
   static const long page = ::sysconf(_SC_PAGESIZE);
   return page > 0 ? page : 4096;
@@ -107,10 +118,8 @@ int EachImage(dl_phdr_info* info, size_t, void* data) {
   // The main program comes first without a name; the vDSO has no file.
   if (path.empty()) {
     if (!walk->first) return 0;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return 0;
-    path.assign(exe, static_cast<size_t>(n));
+    path = ExecutablePath();
+    if (path.empty()) return 0;
   } else if (path.find('/') == std::string::npos) {
     return 0;
   }

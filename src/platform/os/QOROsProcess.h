@@ -15,6 +15,10 @@ bool ReadClock(Clock clock, uint64_t* ns);
 uint64_t ClockNs(Clock clock);
 
 int32_t ProcessId();
+// The machine's name; empty when unknown.
+std::string HostName();
+// The running program's resolved path; empty when unknown.
+std::string ExecutablePath();
 int64_t PageBytes();
 
 // Resident bytes of the process (statm); 0 when unknown.
