@@ -5,7 +5,8 @@
 // Layout: A is n x n, B is n x nrhs, both with leading dimension ld (0 stands
 // for (n+3)&~3). Results of the solvers: -1 success (X in B); -2 success
 // through the SSE2 kernel on a processor with AVX; 0 or more the 0-based row of
-// the pivot candidate whose magnitude was not above eps.
+// the pivot candidate whose magnitude was not above eps. These entry points
+// report by return value only; none of them throws.
 //
 // Threads: QORLinearSolve, QORLinearSolveC and the triangle mirrors may run at
 // once from any threads. One of them at a time uses the math pool (the first

@@ -64,7 +64,9 @@ class QOR_API QORZULNewMetaBloc {
 // A new cell class of the pool, or null when no record could be had.
 QOR_API QORZULNewMetaBloc* qorzulinit(size_t cellBytes, size_t alignBytes, int32_t objectsPerBlock,
                                       const char* name, QORPEVMEM* pool);
-// A cell of the class; `bytes` must be the class's cell size.
+// A cell of the class; `bytes` must be the class's cell size. A null class
+// or a wrong size raises the null-pointer error, and exhaustion can raise
+// QORMathInNoMoreMemory, both as C++ exceptions: call it from C++.
 QOR_API void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes);
 // Makes the class in the pool "VISU" on first use, then serves the request.
 QOR_API void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,

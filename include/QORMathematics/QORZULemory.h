@@ -12,9 +12,12 @@ class QORPEVMEM;
 
 // Providers: 'x' the configured default, 'm' C heap, 'a' size classes of
 // "TEMP", 'h' the session's private heap, 'n' operator new, 's' system pool.
-// At least `bytes` bytes, 8-byte aligned; null for 0 bytes.
+// At least `bytes` bytes, 8-byte aligned; null for 0 bytes. Exhaustion raises
+// QORMathInNoMoreMemory as a C++ exception, never a null: call it from C++.
 QOR_EXTERN_C void* QORZULemBook(size_t bytes, char provider);
 // The letter must be the one the block was booked with; null does nothing.
+// A block of the private heap ('h') that the heap does not hold raises the
+// null-pointer error.
 QOR_EXTERN_C void QORZULemClear(void* block, char provider);
 // Books the new size, copies the smaller size, clears the old block.
 QOR_EXTERN_C void* QORZULemExtend(size_t oldBytes, void* oldBlock, size_t newBytes, char provider);
