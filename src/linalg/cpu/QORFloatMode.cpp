@@ -43,7 +43,10 @@ int32_t PrefetchDistanceForL2(unsigned l2Kb) { return l2Kb >= 4096 ? 832 : 512; 
 
 void RadarOn(bool applyMasks) {
   const uint32_t mxcsr = _mm_getcsr();
-  QORPrefetchDistance = PrefetchDistanceFromL2();
+  // Written only when it changes: other threads read it while set-up repeats.
+  const int32_t distance = PrefetchDistanceFromL2();
+  if (__atomic_load_n(&QORPrefetchDistance, __ATOMIC_RELAXED) != distance)
+    __atomic_store_n(&QORPrefetchDistance, distance, __ATOMIC_RELAXED);
   if (QORSauveExCnt == 0) {
     QORSauveException = mxcsr;
     g_masksApplied = applyMasks;
@@ -59,17 +62,19 @@ void RadarOff() {
   QORSauveExCnt = count;
 }
 
+// The guard word is tested and set under the section: the engine and the
+// solver may set up from two threads at once.
 void GuardedRadarOn(bool applyMasks) {
+  std::lock_guard<std::mutex> lock(RadarSection());
   if (QORIsAntiRadar != 0) return;
   QORIsAntiRadar = 1;
-  std::lock_guard<std::mutex> lock(RadarSection());
   RadarOn(applyMasks);
 }
 
 void GuardedRadarOff() {
+  std::lock_guard<std::mutex> lock(RadarSection());
   if (QORIsAntiRadar == 0) return;
   QORIsAntiRadar = 0;
-  std::lock_guard<std::mutex> lock(RadarSection());
   RadarOff();
 }
 

@@ -35,24 +35,51 @@ uint64_t MonotonicRawNs(bool& ok) {
 
 }  // namespace
 
+namespace {
+
+// The processor's answers, read once.
+struct Probe {
+  int32_t amd, sse3, fma, avx;
+  unsigned ecx1;
+};
+
+const Probe& Probed() {
+  static const Probe probe = [] {
+    Probe p{};
+    unsigned a, b, c, d;
+    __cpuid(0, a, b, c, d);
+    p.amd = (c == 0x444D4163u) ? 1 : 0;  // "cAMD", the tail of "AuthenticAMD"
+    __cpuid(1, a, b, c, d);
+    p.ecx1 = c;
+    p.fma = int32_t(c & 0x1000u);
+    p.sse3 = int32_t(c & 1u);
+    constexpr unsigned kXsaveOsxsaveAvx = (1u << 26) | (1u << 27) | (1u << 28);
+    p.avx = (c & kXsaveOsxsaveAvx) == kXsaveOsxsaveAvx && (ReadXcr0() & 6u) == 6u ? 6 : 0;
+    return p;
+  }();
+  return probe;
+}
+
+// Pool workers read the flags while set-up code probes again: a flag that
+// already holds its value is not written, so a repeated probe is only a read.
+void Keep(int32_t& flag, int32_t value) {
+  if (__atomic_load_n(&flag, __ATOMIC_RELAXED) != value) __atomic_store_n(&flag, value, __ATOMIC_RELAXED);
+}
+
+}  // namespace
+
 QOR_EXTERN_C int QORInitIsAmd(void) {
-  unsigned a, b, c, d;
-  __cpuid(0, a, b, c, d);
-  QORIsAmd = (c == 0x444D4163u) ? 1 : 0;  // "cAMD", the tail of "AuthenticAMD"
-  return QORIsAmd;
+  const int32_t amd = Probed().amd;
+  Keep(QORIsAmd, amd);
+  return amd;
 }
 
 QOR_EXTERN_C int QORInitIsSSE3(void) {
-  unsigned a, b, c, d;
-  __cpuid(1, a, b, c, d);
-  QORIsFMA = int32_t(c & 0x1000u);
-  QORIsSSE3 = int32_t(c & 1u);
-  constexpr unsigned kXsaveOsxsaveAvx = (1u << 26) | (1u << 27) | (1u << 28);
-  if ((c & kXsaveOsxsaveAvx) == kXsaveOsxsaveAvx)
-    QORIsAVX = ((ReadXcr0() & 6u) == 6u) ? 6 : 0;
-  else
-    QORIsAVX = 0;
-  return int(c & 1u);
+  const Probe& p = Probed();
+  Keep(QORIsFMA, p.fma);
+  Keep(QORIsSSE3, p.sse3);
+  Keep(QORIsAVX, p.avx);
+  return int(p.ecx1 & 1u);
 }
 
 // There is no process priority class on Linux, and a real-time class would let

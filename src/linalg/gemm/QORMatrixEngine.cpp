@@ -21,7 +21,7 @@ extern "C" const int QORMatrixCopyKind[64] = {-1, 0, -1, -1, 1, -1, -1, 2, -1, -
 
 namespace qor::linalg::gemm {
 
-bool g_engineMade = false;
+std::atomic<bool> g_engineMade{false};
 bool g_portable = false;
 QORMatrixEngine* g_engine = nullptr;
 QORMatrixPlan* g_plan = nullptr;
@@ -54,10 +54,10 @@ void PlaceAreas(unsigned char* s, double* areas[4]) {
 
 QORMatrixKernelPatch* MakeCopy(int kind) {
   switch (kind) {
-    case 0: return QORLinearIsAmd ? static_cast<QORMatrixKernelPatch*>(new QORMatrixPatchSlot1Amd)
+    case 0: return ReadShared(QORLinearIsAmd) ? static_cast<QORMatrixKernelPatch*>(new QORMatrixPatchSlot1Amd)
                                   : new QORMatrixPatchSlot1;
     case 1: return new QORMatrixPatchSlot4;
-    default: return new QORMatrixPatchSlot7(QORLinearIsAmd != 0);
+    default: return new QORMatrixPatchSlot7(ReadShared(QORLinearIsAmd) != 0);
   }
 }
 
@@ -119,17 +119,17 @@ void QORMatrixPatchSlot1::Patch(int64_t kb, int64_t accumulate, double* C, int64
 
 QORMatrixEngine::QORMatrixEngine() {
   areasPresent = 1;
-  QORLinearIsAmd = QORInitIsAmd();
-  if (QORLinearIsAmd == 0) QORInitIsSSE3();
-  if (g_forcedSlot >= 0) QORLinearIsAmd = 0;
+  const int probed = QORInitIsAmd();
+  if (probed == 0) QORInitIsSSE3();
+  const int amd = g_forcedSlot >= 0 ? 0 : probed;
+  KeepShared(QORLinearIsAmd, amd);
   pool = QORMathPoolThread::Get();
   if (pool == nullptr) return;
   threadCount = int(QORMathPoolThread::_MaxThreads);
   if (threadCount < 1) threadCount = 1;
   // Unmasking traps ends the host process on Linux: only in the test mode.
   qor::linalg::GuardedRadarOn(qor::linalg::FPExceptionsTestMode());
-  QORLinearPrefetch = QORPrefetchDistance;
-  const bool amd = QORLinearIsAmd != 0;
+  KeepShared(QORLinearPrefetch, __atomic_load_n(&QORPrefetchDistance, __ATOMIC_RELAXED));
   try {
     slots[0] = new QORMatrixKernelPatch(&MultCKernel, 0, 0);
     slots[1] = amd ? static_cast<QORMatrixKernelPatch*>(new QORMatrixPatchSlot1Amd) : new QORMatrixPatchSlot1;
@@ -201,20 +201,23 @@ void QORMatrixEngine::Menage() {
 
 bool QORMatrixEngine::Reactivate() {
   qor::linalg::GuardedRadarOn(qor::linalg::FPExceptionsTestMode());
-  QORLinearPrefetch = QORPrefetchDistance;
+  KeepShared(QORLinearPrefetch, __atomic_load_n(&QORPrefetchDistance, __ATOMIC_RELAXED));
   if (areasPresent != 0) return true;
   if (!MakeThreadAreas()) return false;
   areasPresent = 1;
   return true;
 }
 
+// Creation is serialised, so two first products never build two engines.
 extern "C" int QORMatrixInitEngine(void) {
-  if (g_engineMade) return 0;
+  if (g_engineMade.load(std::memory_order_acquire)) return 0;
+  auto lock = LockEngine();
+  if (g_engineMade.load(std::memory_order_relaxed)) return 0;
   if (!QORZULManageMemory::NoReplayPurify()) {
     g_portable = true;
     // Marks the portable mode; never dereferenced.
     g_plan = reinterpret_cast<QORMatrixPlan*>(uintptr_t(1));
-    g_engineMade = true;
+    g_engineMade.store(true, std::memory_order_release);
     return 0;
   }
   // A failed creation leaves nothing behind: the product runs on the portable
@@ -236,8 +239,8 @@ extern "C" int QORMatrixInitEngine(void) {
   plan->pool = engine->pool;
   g_engine = engine;
   g_plan = plan;
-  QORLinearMaxThreads = engine->threadCount;
-  g_engineMade = true;
+  KeepShared(QORLinearMaxThreads, engine->threadCount);
+  g_engineMade.store(true, std::memory_order_release);
   return 0;
 }
 

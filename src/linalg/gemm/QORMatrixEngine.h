@@ -8,6 +8,7 @@
 #ifndef QOR_linalg_gemm_QORMatrixEngine_h
 #define QOR_linalg_gemm_QORMatrixEngine_h
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -166,13 +167,21 @@ void QORMatrixMultParallel(double* A, double* B, double* C, const int64_t* dims,
 
 namespace qor::linalg::gemm {
 
-// Process-wide state, made by QORMatrixInitEngine.
-extern bool g_engineMade;
+// Process-wide state, made by QORMatrixInitEngine. The made flag is published
+// last (release), so a reader that sees it set sees the rest.
+extern std::atomic<bool> g_engineMade;
 extern bool g_portable;
 extern QORMatrixEngine* g_engine;
 extern QORMatrixPlan* g_plan;
 extern int g_forcedSlot;
 extern int g_forcedAmd;
+
+// The dense layer's shared words (vendor, prefetch, thread count) are read by
+// the solver's workers while either set-up runs: written only when they change.
+inline void KeepShared(int& word, int value) {
+  if (__atomic_load_n(&word, __ATOMIC_RELAXED) != value) __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
+inline int ReadShared(const int& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
 
 // Allocation of the work areas and records; tests replace it to fail.
 extern void* (*g_allocate)(size_t);

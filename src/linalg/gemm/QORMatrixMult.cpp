@@ -79,7 +79,7 @@ void SingleThread(QORMatrixEngine* engine, const double* A, const double* B, dou
                   int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc) {
   QORMatrixThreadBlock block{};
   for (int w = 0; w < 4; ++w) block.area[w] = engine->areas[w];
-  const int amd = g_forcedSlot >= 0 ? g_forcedAmd : QORLinearIsAmd;
+  const int amd = g_forcedSlot >= 0 ? g_forcedAmd : ReadShared(QORLinearIsAmd);
   PackersFor(transA, amd, &block.pack1, &block.pack2);
   BlockedRoad road{(transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, &block, engine->slots, false};
   RunBlocked(road, A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
@@ -88,10 +88,8 @@ void SingleThread(QORMatrixEngine* engine, const double* A, const double* B, dou
 }  // namespace
 
 bool EnsureEngine() {
-  if (g_engineMade) return true;
-  std::lock_guard<std::mutex> lock(EngineMutex());
-  if (!g_engineMade) QORMatrixInitEngine();
-  return g_engineMade;
+  if (!g_engineMade.load(std::memory_order_acquire)) QORMatrixInitEngine();
+  return g_engineMade.load(std::memory_order_acquire);
 }
 
 std::unique_lock<std::mutex> TryLockEngine() { return std::unique_lock<std::mutex>(EngineMutex(), std::try_to_lock); }
@@ -119,7 +117,7 @@ QOR_EXTERN_C void QORMatrixMult(double* A, double* B, double* C, int* m, int* n,
     return Portable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
   // The planner needs the per-thread records, which only an engine of two or
   // more threads has.
-  if (QORLinearMaxThreads >= 2 && engine->records != nullptr) {
+  if (ReadShared(QORLinearMaxThreads) >= 2 && engine->records != nullptr) {
     const int64_t dims[3] = {M, N, K}, lds[3] = {LDA, LDB, LDC};
     QORMatrixMultParallel(A, B, C, dims, lds, trans, accumulate);
     return;

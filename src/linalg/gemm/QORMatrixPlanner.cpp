@@ -12,7 +12,7 @@ extern "C" void QORMatrixMultParallel(double* A, double* B, double* C, const int
   if (plan == nullptr || g_portable || plan->engine == nullptr || plan->engine->records == nullptr) return;
   QORMatrixEngine* engine = plan->engine;
   QORMatrixThreadBlock* block = &engine->records[0];
-  PackersFor(transA, QORLinearIsAmd, &block->pack1, &block->pack2);
+  PackersFor(transA, ReadShared(QORLinearIsAmd), &block->pack1, &block->pack2);
   const BlockedRoad road{(transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, block, engine->slots, true};
   RunBlocked(road, A, B, C, dims[0], dims[1], dims[2], lds[0], lds[1], lds[2], transA, acc);
 }

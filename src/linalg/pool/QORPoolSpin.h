@@ -13,7 +13,8 @@ namespace qor::linalg::pool {
 
 // AMD processors spin without the pause hint, with a short countdown instead.
 inline void Relax() {
-  if (QORIsAmd != 0) {
+  // Read as an atomic: the flag may be probed again while workers spin.
+  if (__atomic_load_n(&QORIsAmd, __ATOMIC_RELAXED) != 0) {
     for (int k = 8; k > 0; --k) __asm__ volatile("");
   } else {
     _mm_pause();
