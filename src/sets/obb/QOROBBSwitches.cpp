@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "sets/obb2d/QOROBB2DSwitch.h"
 
 namespace qor::sets {
 namespace {
@@ -19,6 +20,7 @@ void LoadStep() {
   g_order2Off.store(qor::debug::IntegerSwitch("QOROBBBase_OrderEigenValue2OFF", 0) != 0, std::memory_order_relaxed);
   g_orthoOff.store(qor::debug::IntegerSwitch("QOROBBBase_DefineElements_OrthoOFF", 0) != 0,
                    std::memory_order_relaxed);
+  LoadOBB2DSwitch();
 }
 
 int OBBStreamMode() { return g_streamMode.load(std::memory_order_relaxed); }
