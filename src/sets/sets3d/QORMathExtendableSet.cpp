@@ -128,28 +128,31 @@ void QORMathExtendableSet::CopyDatas(const QORMathExtendableSet& other) {
   if (other._Count > 0) std::memmove(_Coef, other._Coef, Bytes(other._Count));
 }
 
-void QORMathExtendableSet::ApplyTransfoToPoints(const QORMathTransformation& t, int n) {
+// Points take the translation, vectors do not; the sum is skipped rather
+// than adding zeros so that -0.0 coordinates stay as they are.
+static void ApplyTransfo(double* coef, const QORMathTransformation& t, int n, bool translate) {
   double c[12];
   t.GetCoefficients(c, 12);
   for (int64_t k = 0; k < n; ++k) {
-    double* p = _Coef + 3 * k;
-    const double x = p[0], y = p[1], z = p[2];
-    p[0] = c[0] * x + c[3] * y + c[6] * z + c[9];
-    p[1] = c[1] * x + c[4] * y + c[7] * z + c[10];
-    p[2] = c[2] * x + c[5] * y + c[8] * z + c[11];
-  }
-}
-
-void QORMathExtendableSet::ApplyTransfoToVectors(const QORMathTransformation& t, int n) {
-  double c[12];
-  t.GetCoefficients(c, 12);
-  for (int64_t k = 0; k < n; ++k) {
-    double* p = _Coef + 3 * k;
+    double* p = coef + 3 * k;
     const double x = p[0], y = p[1], z = p[2];
     p[0] = c[0] * x + c[3] * y + c[6] * z;
     p[1] = c[1] * x + c[4] * y + c[7] * z;
     p[2] = c[2] * x + c[5] * y + c[8] * z;
+    if (translate) {
+      p[0] += c[9];
+      p[1] += c[10];
+      p[2] += c[11];
+    }
   }
+}
+
+void QORMathExtendableSet::ApplyTransfoToPoints(const QORMathTransformation& t, int n) {
+  ApplyTransfo(_Coef, t, n, true);
+}
+
+void QORMathExtendableSet::ApplyTransfoToVectors(const QORMathTransformation& t, int n) {
+  ApplyTransfo(_Coef, t, n, false);
 }
 
 // ---------------------------------------------------------------------------
