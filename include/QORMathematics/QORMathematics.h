@@ -79,6 +79,7 @@
 #include "QORMathematics/QORMathPoint2D.h"
 #include "QORMathematics/QORMathPoint2Df.h"
 #include "QORMathematics/QORMathPointf.h"
+#include "QORMathematics/QORMathPolyBuffers.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "QORMathematics/QORMathProcessor.h"
 #include "QORMathematics/QORMathQuaternion.h"
