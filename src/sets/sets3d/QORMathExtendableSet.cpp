@@ -58,7 +58,7 @@ QORMathExtendableSet::QORMathExtendableSet(int n) : _Count(0), _Coef(nullptr), _
 }
 
 QORMathExtendableSet::QORMathExtendableSet(const QORMathExtendableSet& other)
-    : _Count(0), _Coef(nullptr), _Capacity(0) {
+    : QORZULVirtual(other), _Count(0), _Coef(nullptr), _Capacity(0) {
   CopyDatas(other);
 }
 

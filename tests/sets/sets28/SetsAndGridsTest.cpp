@@ -129,7 +129,9 @@ TEST(SetOfPoints, AffineSpacesOfLinePlaneAndSpace) {
     ASSERT_EQ(s.ComputeAffineSupport(o, u, v, w, space, gap, 1e-6), S_OK);
     EXPECT_EQ(space, c.dims) << c.dims;
     EXPECT_LT(gap, 1e-6);
-    if (c.dims == 1) EXPECT_NEAR(std::fabs(u * QORMathVector(1, 2, 0.5)) / std::sqrt(5.25), 1.0, 1e-9);
+    if (c.dims == 1) {
+      EXPECT_NEAR(std::fabs(u * QORMathVector(1, 2, 0.5)) / std::sqrt(5.25), 1.0, 1e-9);
+    }
     s.GetAffineSpace(o, u, v, w, space);
     // Random spreads give three distinct eigenvalues: the spectral test calls that a plane.
     EXPECT_EQ(space, c.spectral) << c.dims;
