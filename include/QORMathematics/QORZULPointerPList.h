@@ -100,6 +100,11 @@ class QORTrd;
 class QORTrdRep;
 class QORTrdReport;
 class QORTrdSet;
+class QORVNode;
+class QORVLink;
+class QORVGraphMap;
+class QORBSVNode;
+class QORBSVLink;
 
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrZULVoidP, void, "QORZULPointerPList", 22,
                              R"(Mathematics\YN000MAT.m\src\QORZULPointerPList)", 5)
@@ -126,5 +131,16 @@ QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORTrdRep, QORTrdRep, "ListPOfQORTrdRep",
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORTrdReport, QORTrdReport, "ListPOfQORTrdReport", 12,
                              "ListPOfQORTrdReport", 3)
 QORZUL_DECLARE_POINTER_PLIST(QORListPtrQORTrdSet, QORTrdSet, "ListPOfQORTrdSet", 12, "ListPOfQORTrdSet", 3)
+
+// The graph lists are plain instances of the generic list: their stops name
+// the template's own header and source.
+#define QORZUL_DECLARE_GRAPH_PLIST(ListClass, Elem) \
+  QORZUL_DECLARE_POINTER_PLIST(ListClass, Elem, "QORZULPointerPList", 22, \
+                               R"(Mathematics\YN000MAT.m\src\QORZULPointerPList)", 5)
+QORZUL_DECLARE_GRAPH_PLIST(QORListPtrQORVNode, QORVNode)
+QORZUL_DECLARE_GRAPH_PLIST(QORListPtrQORVLink, QORVLink)
+QORZUL_DECLARE_GRAPH_PLIST(QORListPtrQORVGraphMap, QORVGraphMap)
+QORZUL_DECLARE_GRAPH_PLIST(QORListPtrQORBSVNode, QORBSVNode)
+QORZUL_DECLARE_GRAPH_PLIST(QORListPtrQORBSVLink, QORBSVLink)
 
 #endif
