@@ -5,7 +5,7 @@ set -euo pipefail
 kind=${1:-build}
 pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev nlohmann-json3-dev)
 case "$kind" in
-  test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang libblas-dev liblapack-dev) ;;
+  test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang libblas-dev liblapack-dev python3-networkx) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev libeigen3-dev libzstd-dev) ;;
 esac
 missing=()

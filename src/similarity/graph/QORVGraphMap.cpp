@@ -1,0 +1,257 @@
+#include "QORMathematics/QORVGraphMap.h"
+
+#include <iostream>
+#include <new>
+
+#include "QORMathematics/QORZULError.h"
+
+namespace {
+constexpr HRESULT kInconsistent = static_cast<HRESULT>(0x8000FFFF);
+
+void DumpSide(const QORListPtrQORVNode& nodes) {
+  for (int i = 1; i <= nodes.Size(); ++i) {
+    const unsigned int tag = nodes[i] ? nodes[i]->GetTag() : 0;
+    if (i < nodes.Size())
+      std::cout << tag << ".";
+    else
+      std::cout << "[" << tag << "]";
+  }
+}
+}  // namespace
+
+QORVGraphMap::QORVGraphMap(QORSoftwareConfiguration* config, QORVGraphOptions options, const QORVGraph* pattern,
+                           const QORVGraph* target)
+    : _Config(config), _Options(options), _Graphs{pattern, target}, _CandidatesMade(false) {}
+
+QORVGraphMap::QORVGraphMap(const QORVGraphMap& o)
+    : _Config(o._Config),
+      _Options(o._Options),
+      _Graphs{o._Graphs[0], o._Graphs[1]},
+      _Mapped{o._Mapped[0], o._Mapped[1]},
+      _MappedSet{o._MappedSet[0], o._MappedSet[1]},
+      _CandidatesMade(false) {}
+
+QORVGraphMap& QORVGraphMap::operator=(const QORVGraphMap& o) {
+  if (this == &o) return *this;
+  DeleteChildren();
+  _Config = o._Config;
+  _Options = o._Options;
+  for (int s = 0; s < 2; ++s) {
+    _Graphs[s] = o._Graphs[s];
+    _Mapped[s] = o._Mapped[s];
+    _MappedSet[s] = o._MappedSet[s];
+  }
+  _CandidatesMade = false;
+  return *this;
+}
+
+QORVGraphMap::QORVGraphMap(const QORVGraphMap& from, QORVNode& p, QORVNode& t, unsigned char fresh)
+    : _Config(from._Config), _Options(from._Options), _Graphs{from._Graphs[0], from._Graphs[1]},
+      _CandidatesMade(false) {
+  if (!fresh) {
+    for (int s = 0; s < 2; ++s) {
+      _Mapped[s] = from._Mapped[s];
+      _MappedSet[s].InsertNode(_Mapped[s]);
+    }
+  }
+  AddMappedNodes(p, t);
+}
+
+QORVGraphMap::~QORVGraphMap() {
+  _Config = nullptr;
+  _Graphs[0] = _Graphs[1] = nullptr;
+  for (int s = 0; s < 2; ++s) {
+    _Mapped[s].RemoveAll();
+    _MappedSet[s].RemoveAll();
+  }
+  DeleteChildren();
+}
+
+void QORVGraphMap::DeleteChildren() {
+  for (int i = _Children.Size(); i >= 1; --i) delete _Children[i];
+  _Children.RemoveAll();
+}
+
+void QORVGraphMap::AddMappedNodes(QORVNode& p, QORVNode& t) {
+  _Mapped[0].Append(&p);
+  _Mapped[1].Append(&t);
+  _MappedSet[0].InsertNode(&p);
+  _MappedSet[1].InsertNode(&t);
+}
+
+HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
+  if (_Mapped[0].Size() != _Mapped[1].Size()) return kInconsistent;
+  if (!_Graphs[0] || !_Graphs[1]) return S_FALSE;
+  // A failed value comparison ends the branch like a mismatch.
+  if (ValidateLastMapItem() != 0) return S_FALSE;
+  if (_Mapped[0].Size() == _Graphs[0]->NodeCount() && CheckSubGraph()) return S_OK;
+  if (_Children.Size() == 0 && !_CandidatesMade) CreateCandidates();
+
+  HRESULT r = S_FALSE;
+  for (int i = 1; i <= _Children.Size() && r == S_FALSE; ++i) {
+    QORVGraphMap* child = _Children[i];
+    if (!child) continue;
+    if (bar && counter) {
+      const double c = *counter, n = _Children.Size();
+      SetProgress(bar, 100.0 * (c + i) / (c + n), 100.0);
+    }
+    r = child->Run(nullptr, nullptr);
+    if (r == S_OK) {
+      _Mapped[0] = child->_Mapped[0];
+      _Mapped[1] = child->_Mapped[1];
+    }
+    _Children[i] = nullptr;
+    delete child;
+    if (r == S_OK) {
+      const int removed = _Children.RemoveNulls();
+      if (counter) *counter += removed;
+    }
+  }
+  return r;
+}
+
+HRESULT QORVGraphMap::CreateCandidates() {
+  _CandidatesMade = true;
+  const QORVGraph& pattern = *_Graphs[0];
+  const QORVGraph& target = *_Graphs[1];
+  const QORMathBox box = _Options.GetLocalSearchBoxForInstance();
+  const bool started = _Mapped[0].Size() > 0;
+  for (int pass = started ? 0 : 1; pass < 2; ++pass) {
+    const bool linked = pass == 0;
+    for (int ip = 1; ip <= pattern.NodeCount(); ++ip) {
+      QORVNode* p = pattern.Node(ip);
+      if (!p || _MappedSet[0].FindNode(p) == 0) continue;
+      if (linked && !p->IsLinkedTo(_Mapped[0])) continue;
+      bool made = false;
+      for (int it = 1; it <= target.NodeCount(); ++it) {
+        QORVNode* t = target.Node(it);
+        if (!t || t->IsInactive() || _MappedSet[1].FindNode(t) == 0) continue;
+        if (p->HasSameValue(*t) != 0 || !t->IsInSearchArea(box)) continue;
+        if (linked && !t->IsLinkedTo(_Mapped[1])) continue;
+        QORVGraphMap* child = nullptr;
+        try {
+          child = new QORVGraphMap(*this, *p, *t, 0);
+        } catch (const std::bad_alloc&) {
+          child = nullptr;
+        }
+        _Children.Append(child);
+        made = true;
+      }
+      if (made) return S_OK;
+    }
+  }
+  return S_FALSE;
+}
+
+HRESULT QORVGraphMap::ValidateLastMapItem() {
+  const int n = _Mapped[0].Size();
+  if (n < 2) return S_OK;
+  QORVNode* p = _Mapped[0][n];
+  QORVNode* t = _Mapped[1][n];
+  if (!p || !t || t->IsInactive()) return S_FALSE;
+  if (p->LinkCount() > t->LinkCount()) return S_FALSE;
+  for (int i = 1; i <= p->LinkCount(); ++i) {
+    QORVLink* l = p->Link(i);
+    if (!l) continue;
+    QORVNode* q = l->LinkedNode(p);
+    const int k = q ? _Mapped[0].Locate(q) : 0;
+    if (k == 0) continue;
+    QORVNode* tq = _Mapped[1][k];
+    if (!tq) continue;
+    const HRESULT r = tq->FindSameValueLink(*l, q, p, t);
+    if (r < 0) return r;
+    if (r == S_FALSE) return S_FALSE;
+  }
+  return S_OK;
+}
+
+unsigned char QORVGraphMap::CheckSubGraph() {
+  if (_Options.GetAllowOverConstrainedInstance()) return 1;
+  const QORVGraph& target = *_Graphs[1];
+  if (_Mapped[1].Size() == target.NodeCount()) return 1;
+  return _Graphs[0]->LinkCount() >= target.SubGraphLinkCount(_Mapped[1]) ? 1 : 0;
+}
+
+void QORVGraphMap::SetProgress(QORZULProgressBar*, double, double) {}
+
+QORVGraphMap* QORVGraphMap::ExtractMapping() {
+  auto* result = new QORVGraphMap(_Config, _Options, _Graphs[0], _Graphs[1]);
+  QORListPtrQORVNode chosen;
+  QORRawCollPV faces;
+  _Options.GetFacesForReuse(faces);
+  if (faces.Size() != 0 && _Graphs[0] && _Graphs[1]) {
+    const QORListPtrQORVNode kept = _Graphs[0]->GetNonReusableNodesForPattern(_Mapped[0]);
+    QORRawCollint positions;
+    for (int k = 1; k <= _Mapped[0].Size(); ++k)
+      if (kept.Locate(_Mapped[0][k]) == 0) positions.Append(k);
+    chosen = _Graphs[1]->GetNonReusableNodesFromIndex(_Mapped[1], positions);
+  } else if (_Graphs[1]) {
+    chosen = _Graphs[1]->GetNonReusableNodes(_Mapped[1]);
+  }
+  InactivateNodes(chosen);
+  // Other instances through the first target node are searched from a fresh
+  // start, but only when this instance used up one of its nodes: otherwise
+  // the fresh start would find it again, for ever.
+  bool usedUp = false;
+  for (int k = 1; k <= _Mapped[1].Size() && !usedUp; ++k) usedUp = _Mapped[1][k] && _Mapped[1][k]->IsInactive();
+  if (usedUp && _Mapped[0].Size() > 0 && _Mapped[0][1] && _Mapped[1][1] && !_Mapped[1][1]->IsInactive()) {
+    QORVGraphMap* fresh = nullptr;
+    try {
+      fresh = new QORVGraphMap(*this, *_Mapped[0][1], *_Mapped[1][1], 1);
+    } catch (const std::bad_alloc&) {
+      fresh = nullptr;
+    }
+    if (fresh) _Children.Append(fresh);
+  }
+  result->_Mapped[0] = _Mapped[0];
+  result->_Mapped[1] = _Mapped[1];
+  _Mapped[0].RemoveAll();
+  _Mapped[1].RemoveAll();
+  return result;
+}
+
+unsigned char QORVGraphMap::InactivateNodes(const QORListPtrQORVNode& nodes) {
+  bool changed = false, hit = false;
+  for (int i = 1; i <= nodes.Size(); ++i) {
+    QORVNode* n = nodes[i];
+    if (!n) continue;
+    if (!n->IsInactive()) {
+      n->SetInactive(1);
+      changed = true;
+    }
+    if (_MappedSet[1].FindNode(n) == 0) hit = true;
+  }
+  if (hit) return 1;
+  if (!changed) return 0;
+  for (int i = 1; i <= _Children.Size(); ++i) {
+    QORVGraphMap* child = _Children[i];
+    if (child && child->InactivateNodes(nodes)) {
+      _Children[i] = nullptr;
+      delete child;
+    }
+  }
+  return 0;
+}
+
+void QORVGraphMap::Insert(int position, QORVNode* target) {
+  QORVNode* p = _Mapped[0][position];  // stops outside 1 .. PairCount()
+  _Mapped[0].InsertAt(position + 1, p);
+  _Mapped[1].InsertAt(position + 1, target);
+}
+
+HRESULT QORVGraphMap::Reorder(const QORRawCollint& order) {
+  const int n = _Mapped[1].Size();
+  if (order.Size() != n) return E_FAIL;
+  QORListPtrQORVNode moved;
+  moved.Size(n);
+  for (int i = 1; i <= n; ++i) moved[order[i]] = _Mapped[1][i];
+  _Mapped[1] = moved;
+  return S_OK;
+}
+
+void QORVGraphMap::Dump() const {
+  DumpSide(_Mapped[0]);
+  std::cout << " = ";
+  DumpSide(_Mapped[1]);
+  std::cout << "\n";
+}
