@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [build|test|bench]
 set -euo pipefail
 kind=${1:-build}
-pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev nlohmann-json3-dev)
+pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev nlohmann-json3-dev libbson-dev)
 case "$kind" in
   test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang libblas-dev liblapack-dev python3-networkx) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev libeigen3-dev libzstd-dev) ;;

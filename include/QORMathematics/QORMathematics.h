@@ -65,6 +65,7 @@
 #include "QORMathematics/QORMathInternalError.h"
 #include "QORMathematics/QORMakePoint.h"
 #include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORMathJSONBson.h"
 #include "QORMathematics/QORMathJSONText.h"
 #include "QORMathematics/QORMathLine.h"
 #include "QORMathematics/QORMathLine2D.h"
