@@ -125,6 +125,7 @@
 #include "QORMathematics/QORTrdDic.h"
 #include "QORMathematics/QORTrdOptions.h"
 #include "QORMathematics/QORTrdRep.h"
+#include "QORMathematics/QORTrdReport.h"
 #include "QORMathematics/QORTrdSet.h"
 #include "QORMathematics/QORUnicodeString.h"
 #include "QORMathematics/QORUuid.h"
