@@ -113,7 +113,7 @@ class QOR_API QORTrdReport : public QORZULVirtual {
   void FillTags() const;
   // Tag k of the side, 0 beyond the list (tags kept from an earlier search
   // may be fewer than the entries).
-  uint32_t TagAt(int side, int k) const;
+  uint32_t TagAt(int side, int64_t k) const;
   int MapAt(int side, int k) const;
   void GetDeviation(double& deviation, double& size);
   void DeleteAlternatives();

@@ -122,7 +122,7 @@ void QORTrdReport::FillTags() const {
 
 void QORTrdReport::SetRepTag() { FillTags(); }
 
-uint32_t QORTrdReport::TagAt(int side, int k) const {
+uint32_t QORTrdReport::TagAt(int side, int64_t k) const {
   return k >= 1 && k <= _RepTag[side].Size() ? _RepTag[side][k] : 0u;
 }
 
@@ -178,7 +178,9 @@ HRESULT QORTrdReport::GetMappedRep(QORListPtrQORTrdRep& fully0, QORListPtrQORTrd
         none[s]->Append(r);
         continue;
       }
-      QORTrdRep* partner = _Rep[1 - s][std::abs(v)];
+      // A position beyond the other list stops the process, as any list does.
+      const int64_t at = v < 0 ? -int64_t{v} : v;
+      QORTrdRep* partner = _Rep[1 - s][at > _Rep[1 - s].Size() ? 0 : static_cast<int>(at)];
       if (!partner || listed.Locate(partner)) continue;
       listed.Append(r);
       listed.Append(partner);
@@ -327,8 +329,8 @@ void QORTrdReport::Dump(std::ostream* os) const {
   }
   o << "\n\n";
 
-  std::vector<int> seen;
-  auto wasSeen = [&seen](int v) { return std::find(seen.begin(), seen.end(), v) != seen.end(); };
+  std::vector<int64_t> seen;
+  auto wasSeen = [&seen](int64_t v) { return std::find(seen.begin(), seen.end(), v) != seen.end(); };
   const QORRawCollint& map0 = _RepMap[0];
   const QORRawCollint& map1 = _RepMap[1];
 
@@ -353,7 +355,7 @@ void QORTrdReport::Dump(std::ostream* os) const {
   seen.clear();
   for (int k = 1; k <= map0.Size(); ++k) {
     if (map0[k] >= 0) continue;
-    const int v = -map0[k];
+    const int64_t v = -int64_t{map0[k]};
     o << "[" << 0 << "][" << k << "] " << TagAt(0, k) << "\t<~>\t" << "[" << 1 << "][" << v << "] " << TagAt(1, v);
     if (wasSeen(v)) o << "\t# WARNING # [" << 1 << "][" << v << "]" << TagAt(1, v) << " was already mapped !";
     o << "\n";
@@ -361,7 +363,7 @@ void QORTrdReport::Dump(std::ostream* os) const {
   }
   for (int k = 1; k <= map1.Size(); ++k) {
     if (map1[k] >= 0 || wasSeen(k)) continue;
-    const int v = -map1[k];
+    const int64_t v = -int64_t{map1[k]};
     o << "[" << 0 << "][" << v << "] " << TagAt(0, v) << "\t<~>\t" << "[" << 1 << "][" << k << "] " << TagAt(1, k);
     if (wasSeen(v)) o << "# WARNING # [" << 0 << "][" << v << "]" << TagAt(0, v) << " was already mapped !";
     o << "\n";

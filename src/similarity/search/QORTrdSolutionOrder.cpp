@@ -147,7 +147,7 @@ int QORTrdReport::Compare(QORTrdReport& a, QORTrdReport& b, double lengthTol, do
   auto partnerTag = [](const QORTrdReport& r, int side, int v) -> uint32_t {
     if (v == 0) return 0u;
     if (v > 0) return r.TagAt(1 - side, v);
-    return 0u - r.TagAt(1 - side, -v);
+    return 0u - r.TagAt(1 - side, -int64_t{v});
   };
   auto pairsOf = [&partnerTag](QORTrdReport& r) {
     r.SetRepTag();
