@@ -4,6 +4,7 @@
 
 #include "QORMathematics/KOBSysJSON.h"
 #include "QORMathematics/QORAbendInfo.h"
+#include "QORMathematics/QORBSVGraph.h"
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORBaseUnknown.h"
 #include "QORMathematics/QORCallCount.h"
