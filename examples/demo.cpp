@@ -16,6 +16,41 @@
 #include <vector>
 #include <thread>
 
+// Graph road: a pattern of three stacked slabs sought in a slab graph of two
+// stacks of three, one lying and one standing; each instance is printed as
+// its pattern tags = its target tags.
+static bool SlabGraphRoad() {
+  const auto build = [](int count, bool withStanding) {
+    QORListPtrQORBSVNode nodes;
+    QORListPtrQORBSVLink links;
+    for (int k = 0; k < count; ++k)
+      nodes.Append(new QORBSVNode(nullptr, QORMathPoint(0, 0, 3.0 * k), QORMathVector(0, 0, 1), 1));
+    for (int k = 0; withStanding && k < count; ++k)
+      nodes.Append(new QORBSVNode(nullptr, QORMathPoint(20 + 3.0 * k, 30, 20), QORMathVector(1, 0, 0), 1));
+    for (int i = 1; i <= nodes.Size(); ++i)
+      for (int j = i + 1; j <= nodes.Size(); ++j)
+        links.Append(QORBSVNode::EvalLink(nullptr, nodes[i], nodes[j], 1e-6, 1e-6));
+    return QORBSVGraph::Create(nullptr, nodes, links);
+  };
+  QORBSVGraph* target = build(3, true);
+  QORBSVGraph* pattern = build(3, false);
+  QORListPtrQORVGraphMap instances;
+  target->SeekSubGraph(*pattern, instances, nullptr);
+  std::printf("slab graph: %d instances of %d stacked slabs among %d slabs (%d links):\n", instances.Size(),
+              pattern->NodeCount(), target->NodeCount(), target->LinkCount());
+  std::fflush(stdout);
+  for (int i = 1; i <= instances.Size(); ++i) {
+    std::printf("  ");
+    std::fflush(stdout);
+    instances[i]->Dump();
+    delete instances[i];
+  }
+  const bool ok = instances.Size() == 2;
+  delete pattern;
+  delete target;
+  return ok;
+}
+
 int main() {
   std::printf("QORMathematics %s\n", QORMathematicsVersion());
   std::printf("hardware threads: %u\n", std::thread::hardware_concurrency());
@@ -73,6 +108,7 @@ int main() {
   for (int i = 0; i < side * side; ++i) worst = std::max(worst, std::fabs(restored[i] - picture[i]));
   std::printf("wavelet lossy: step 2 -> %d bytes (ratio %.2f), largest error %.3f\n", lossy,
               4.0 * side * side / lossy, worst);
+  if (!SlabGraphRoad()) return 1;
 
   // Dense solve: a random, diagonally dominant system of order 500, solved in
   // place and checked by its residual.
