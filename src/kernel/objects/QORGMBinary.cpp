@@ -5,7 +5,7 @@
 
 #include "kernel/memory/QORZULPooledNew.h"
 
-QORZUL_DEFINE_POOLED_NEW(QORGMBinary, "TEMP")
+QORZUL_DEFINE_POOLED_NEW_N(QORGMBinary, "TEMP", 3)
 
 void zul::DeallocateData(void* data) { delete[] static_cast<uint8_t*>(data); }
 void zul::NoDeallocate(void*) {}

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kUseCountedSource = R"(Mathematics\QORZULKernel.m\src\QORZULUseCounted)";
 
 qor::memory::PooledClass& UseCountedCells() {
-  static qor::memory::PooledClass cells{"QORZULUseCounted", sizeof(QORZULUseCounted), 8, "TEMP", nullptr};
+  static qor::memory::PooledClass cells{"QORZULUseCounted", sizeof(QORZULUseCounted), 8, "TEMP", nullptr, 3};
   return cells;
 }
 

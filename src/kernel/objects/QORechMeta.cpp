@@ -320,7 +320,7 @@ int MetaSearchCompare(void* a, void* b) {
 }
 }  // namespace
 
-QORZUL_DEFINE_POOLED_NEW(QORechMetaSearch, "G7XP")
+QORZUL_DEFINE_POOLED_NEW_N(QORechMetaSearch, "G7XP", 16)
 
 QORechMetaSearch::QORechMetaSearch(int size) : QORZULHashTable(size, &MetaSearchHash, &MetaSearchCompare) {}
 
