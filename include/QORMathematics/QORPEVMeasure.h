@@ -47,6 +47,16 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
   static bool WithExtract(QORUnicodeString& filter, int& matches);
   static QORZULCockpitTable* GetCurrentCockpit();
 
+  // The cockpit operation report of a table: "@Operations" and
+  // "@OpRelations"; nothing for a null or empty table.
+  static void SetReporting(QORZULCockpitTable* table, QORechSetOfChar& buffer);
+  // Reads those two sections of a report file back into a table: the number
+  // of rows taken, -1 when the file cannot be opened. Damaged rows are
+  // skipped.
+  static int GetReporting(QORZULCockpitTable* table, const QORUnicodeString& fileName);
+  // Rows of one such section: the number taken (0 for a null table).
+  static int GetCockpitReporting(QORZULCockpitTable* table, const QORListValQORUnicodeString& lines);
+
   static bool StartPush(QORPEVMeasureNode& node);
   static bool EndPop(QORPEVMeasureNode& node);
   static bool Direct(QORPEVMeasureNode& node);
@@ -132,6 +142,23 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
   // Opens the line report on the first call with the option "Line".
   static void OpenCSV(unsigned char& firstLine, unsigned char& isOpen, int& fileNumber);
   static void FlushGMLeaks(QORechSetOfChar& buffer);
+};
+
+// Orders of name records for the working-feature sections: -1, 0 or 1; a
+// null record raises the null-pointer error. By instance: second
+// specification key, specification number, second tag, parent, scope, tag.
+// By type: type text, then more updates first, then more lean objects first.
+QOR_API int QORPEVCompareNamesByInstance(const QORZULItfName* a, const QORZULItfName* b);
+QOR_API int QORPEVCompareNamesByType(const QORZULItfName* a, const QORZULItfName* b);
+
+// What the performance step hands to the stream service (its third
+// operation) when the working set jumps inside a watched outermost level.
+struct QORPEVPerformanceEvent {
+  int kind;
+  const char* operation;
+  const char* domain;
+  void* user;  // the saved user pointer on the second hit, else null
+  QORPEVMeasureNode* node;
 };
 
 // The purge record handed to the lean-purge count: lean objects first, the

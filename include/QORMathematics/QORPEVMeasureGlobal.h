@@ -18,6 +18,7 @@ class QORZULHashNames;
 class QORZULCockpit;
 class QORZULCockpitTable;
 class QORZULCockOperationTable;
+class QORZULItfNames;
 class QORError;
 class QORechSetOfChar;
 
@@ -123,7 +124,9 @@ class QOR_API QORPEVMeasureGlobal {
   QORZULCockOperationTable* _Operations = nullptr;
   std::vector<QORPEVreport_Measures*> _Pending;
   QORZULCockpitTable* _SessionCockpit = nullptr;
-  std::vector<QORZULItfName*> _HandledNames;
+  // Per-operation sets of handled objects (owned), written and destroyed by
+  // the working-feature sections.
+  std::vector<QORZULItfNames*> _FeatureSets;
   void* _NameTables[2] = {};
   QORBaseUnknown* _CurrentAttribute = nullptr;
   QORListValQORUnicodeString _ErrorLines;
@@ -152,7 +155,7 @@ class QOR_API QORPEVMeasureGlobal {
   void FlushStackTraces(QORechSetOfChar& buffer);
   void FlushGMErrors(QORechSetOfChar& buffer);
   void FlushCockpitGraph(QORechSetOfChar& buffer);
-  void FlushGMTypes();
+  void FlushGMTypes(QORechSetOfChar& buffer);
   void FlushFeatype();
   void ReportGMLowLevelIndicators(QORechSetOfChar& buffer);
   bool HasStackTraces() const;

@@ -101,6 +101,7 @@ class QOR_API QORPEVreport_Measures {
 };
 
 class QOR_API QORPEVreport_PCS {
+  QORZUL_DECLARE_POOLED_NEW()
  public:
   QORPEVreport_PCS() = default;
   explicit QORPEVreport_PCS(const QORPEVMeasureContext& context) : _Context(context) {}

@@ -20,7 +20,7 @@
 
 using namespace QORPEVOption;
 
-QORZUL_DEFINE_POOLED_NEW(QORPEVMeasureContext, "G7XP")
+QORZUL_DEFINE_POOLED_NEW_N(QORPEVMeasureContext, "G7XP", 10)
 
 const char* const QORPEVMeasureDomain_DataIO = "DataIO";
 const char* const QORPEVMeasureDomain_Command = "Command";
@@ -356,13 +356,12 @@ bool QORPEVMeasure::Gathering(QORPEVMeasureNode& n) {
   } else if (kind == 1) {
     QORZULCockOperation* op = nullptr;
     if (_W1 & W1_OperationCounting) {
-      if (!_Operations) _Operations = new (std::nothrow) QORZULCockOperationTable(1024);
-      if (!_Operations) QORZULnull();
-      op = _Operations->Locate(n._Operation, n._Domain);
+      if (!_Operations) _Operations = new QORZULCockOperationTable(1024);
+      const QORZULCockOperation probe(n._Operation, n._Domain);
+      op = _Operations->Locate(probe);
       if (!op) {
-        op = new (std::nothrow) QORZULCockOperation(n._Operation, n._Domain);
-        if (!op) QORZULnull();
-        _Operations->Insert(op);
+        op = new QORZULCockOperation(n._Operation, n._Domain);
+        _Operations->Insert(*op);
       }
       ++op->_RunCount;
     }
@@ -376,8 +375,7 @@ bool QORPEVMeasure::Gathering(QORPEVMeasureNode& n) {
           if (name) {
             name->SetTransient(n._Name->_Transient);
           } else if (table->Insert(n._Name)) {
-            name = n._Name;
-            _HandledNames.push_back(name);  // the measurement deletes it with the table
+            name = n._Name;  // the table owns it from now on
             n._Name = nullptr;
           }
         }
@@ -420,8 +418,7 @@ bool QORPEVMeasure::Gathering(QORPEVMeasureNode& n) {
     d = before;
   } else if (kind == -1) {
     if (d == 1 && (_W0 & W0_DepthMask) && !_Pending.empty()) {
-      if (!_SessionCockpit)
-        _SessionCockpit = new (std::nothrow) QORZULCockpitTable(static_cast<int>((_W0 >> 15) & 0xFF), 2048);
+      if (!_SessionCockpit) _SessionCockpit = new QORZULCockpitTable(static_cast<int>((_W0 >> 15) & 0xFF), 2048);
       for (size_t i = _Pending.size(); i-- > 0;) {
         if (_SessionCockpit) _SessionCockpit->Insert(*_Pending[i]);
         delete _Pending[i];

@@ -8,13 +8,16 @@
 #include <new>
 #include <string>
 
+#include "QORMathematics/QORDUFHistory.h"
 #include "QORMathematics/QORError.h"
+#include "QORMathematics/QORHashDico.h"
 #include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULError.h"
 #include "QORMathematics/QORZULItfName.h"
 #include "instrumentation/measure/QORPEVMeasureLinks.h"
+#include "instrumentation/reports/QORZULCockpitTable.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/hostsys/QORSysProcess.h"
@@ -74,6 +77,14 @@ void CopyCut(char (&to)[128], const char* from) {
   if (!from) return;
   std::strncpy(to, from, sizeof to - 1);
   to[sizeof to - 1] = '\0';
+}
+
+// The stream service's performance event is its third operation; errors
+// it raises are the service's own and are discarded.
+void SendPerformanceEvent(QORDUF_STREAM& stream, int kind, const char* operation, const char* domain, void* user,
+                          QORPEVMeasureNode& node) {
+  QORPEVPerformanceEvent event{kind, operation, domain, user, &node};
+  Protected([&] { stream.ServiceOperation3(&event); });
 }
 
 }  // namespace
@@ -192,11 +203,52 @@ void QORPEVMeasure::ComputerScienceIndicators(unsigned int cls, QORPEVMeasureNod
   timer._NbErrors = 0;
 }
 
-void QORPEVMeasure::Capture(QORZULItfName*) {}
+namespace {
+void AddObjects(QORZULCockpit& e, const QORPEVMeasureGMData& g) {
+  e._LeanWorkingSetDelta += static_cast<int64_t>(g.leanWorkingSetDelta);
+  e._Created += g.created;
+  e._Deleted += g.deleted;
+  e._Lean += g.lean;
+  e._Locked += g.locked;
+  e._OtherCreated += g.otherCreated;
+  e._OtherDeleted += g.otherDeleted;
+}
+}  // namespace
+
+void QORPEVMeasure::Capture(QORZULItfName* name) {
+  const int64_t L = _Depth - 1;
+  if (L < 0 || L >= MaxLevels) return;
+  const QORPEVMeasureNode& level = _Levels[L];
+  const QORPEVMeasureGMData& g = _GMData[L];
+  const QORPEVMeasureNode* parent = L > 0 ? &_Levels[L - 1] : nullptr;
+  if (parent && (!parent->_Operation || !*parent->_Operation)) QORZULnull();
+  if (!_CurrentCockpit) _CurrentCockpit = new QORZULCockpitTable(0, 4096);
+  QORZULCockpitTable& table = *_CurrentCockpit;
+  QORZULCockpit* e = table.FindOrInsert(new QORZULCockpit(level._Operation, level._Domain, name));
+  if (!e->_Index) QORZULnull();
+  QORZULCockpit *caller = nullptr, *pair = nullptr;
+  if (parent) {
+    caller = table.FindOrInsert(new QORZULCockpit(parent->_Operation, parent->_Domain, parent->_Name));
+    if (!caller->_Index) QORZULnull();
+    pair = table.FindOrInsert(new QORZULCockpit(caller, e));
+    if (!pair->_Index) QORZULnull();
+  }
+  if (e->_Callee) QORZULnull();
+  ++e->_Calls;
+  if (caller) ++caller->_Callers;
+  AddObjects(*e, g);
+  e->_DepthSum += static_cast<uint64_t>(L);
+  if (pair) {
+    if (!pair->IsPair()) QORZULnull();
+    ++pair->_Calls;
+    AddObjects(*pair, g);
+    pair->_DepthSum += static_cast<uint64_t>(L - 1);
+  }
+}
 
 // --- performance ---
 
-void QORPEVMeasure::Performance(QORPEVMeasureNode&, bool& result, int kind, const char* operation,
+void QORPEVMeasure::Performance(QORPEVMeasureNode& node, bool& result, int kind, const char* operation,
                                 const char* domain, void* user) {
   PerformanceState& s = t_perf;
   if (!s.made) {
@@ -232,8 +284,11 @@ void QORPEVMeasure::Performance(QORPEVMeasureNode&, bool& result, int kind, cons
     }
     if (result) {
       ++_NbThresholdHits;
-      // The object-model stream service is not part of the library: its
-      // performance event is never sent.
+      if (QORDUF_STREAM* stream = QORDUF_STREAM::IsActive(1)) {
+        _Threshold = figure;
+        ++s.hits;
+        SendPerformanceEvent(*stream, kind, operation, s.domain, s.hits == 2 ? s.user : nullptr, node);
+      }
       s.reference()._Reset();
       s.reference()._Start();
     }
@@ -245,6 +300,11 @@ void QORPEVMeasure::Performance(QORPEVMeasureNode&, bool& result, int kind, cons
   } else if (_Depth > 1 && s.watched) {
     const double figure = growth();
     if (figure < 0 ? -figure > _Threshold : figure > _Threshold) {
+      if (QORDUF_STREAM* stream = QORDUF_STREAM::IsActive(1)) {
+        _Threshold = figure;
+        ++s.hits;
+        SendPerformanceEvent(*stream, 0, s.operation, s.domain, s.hits == 2 ? s.user : nullptr, node);
+      }
       s.reference()._Reset();
       s.reference()._Start();
       result = true;
@@ -310,9 +370,30 @@ void CountObject(QORPEVMeasure& m, bool created) {
 
 void QORPEVMeasure::_GMObjectCreations(const char* type) {
   CountObject(*this, true);
-  // The per-type operation contexts belong to the cockpit tables; only the
-  // type is checked here.
-  if ((_W1 & W1_Cockpit) && (_W1 & W1_OperationCounting) && (!type || !*type)) QORZULnull();
+  if (!(_W1 & W1_Cockpit) || !(_W1 & W1_OperationCounting)) return;
+  if (!type || !*type) QORZULnull();
+  const int64_t k = InnermostStart(*this);
+  if (k < 0) return;
+  if (!_ObjectTypes) _ObjectTypes = new QORHashDico(200);
+  const QORUnicodeString key(type);
+  auto* contexts = static_cast<QORZULCockOperationContextTable*>(_ObjectTypes->Locate(key));
+  if (!contexts) {
+    contexts = new QORZULCockOperationContextTable(128);
+    _ObjectTypes->Insert(key, contexts);
+  }
+  QORZULCockOperation* op = _Levels[k]._CockOperation;
+  if (!op) return;
+  const QORZULCockOperationContext probe(static_cast<uint32_t>(k), op);
+  QORZULCockOperationContext* c = contexts->Locate(probe);
+  if (!c) {
+    c = new QORZULCockOperationContext(static_cast<uint32_t>(k), op);
+    contexts->Insert(*c);
+  }
+  // One more run of the operation at this level made objects of the type.
+  if (c->_LastRunCount != op->_RunCount) {
+    c->_LastRunCount = op->_RunCount;
+    ++c->_Runs;
+  }
 }
 
 void QORPEVMeasure::_GMObjectDeletions(const char*) { CountObject(*this, false); }

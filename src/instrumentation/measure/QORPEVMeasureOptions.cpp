@@ -243,9 +243,12 @@ QORPEVMeasureGlobal::~QORPEVMeasureGlobal() {
   _Pending.clear();
   delete _SessionCockpit;
   delete _Options;
+  if (_ObjectTypes)
+    for (int i = 1; i <= _ObjectTypes->Size(); ++i)
+      delete static_cast<QORZULCockOperationContextTable*>(_ObjectTypes->GetValue(i));
   delete _ObjectTypes;
   delete static_cast<QORZULItfNameByDiezele*>(_NameTables[0]);
-  for (QORZULItfName* n : _HandledNames) delete n;
+  for (QORZULItfNames* n : _FeatureSets) delete n;
   delete _Operations;
   SetCurrentAttribute(nullptr);
   FreeNodeTable(_ExcludeNodes);

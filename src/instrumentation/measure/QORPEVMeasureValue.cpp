@@ -15,7 +15,8 @@
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/os/QOROsProcess.h"
 
-QORZUL_DEFINE_POOLED_NEW(QORPEVreport_Measures, "G7XP")
+QORZUL_DEFINE_POOLED_NEW_N(QORPEVreport_Measures, "G7XP", 10)
+QORZUL_DEFINE_POOLED_NEW_N(QORPEVreport_PCS, "G7XP", 10)
 
 namespace qor::measure {
 

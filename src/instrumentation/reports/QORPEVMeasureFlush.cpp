@@ -102,10 +102,7 @@ void QORPEVMeasureGlobal::FlushReporting() {
   _Summary.AddMeasure(snapshot);
 
   if ((_W0 & W0_DepthMask) && !_Pending.empty()) {
-    if (!_SessionCockpit) {
-      _SessionCockpit = new (std::nothrow) QORZULCockpitTable(static_cast<int>((_W0 >> 15) & 0xFF), 2048);
-      if (!_SessionCockpit) QORZULnull();
-    }
+    if (!_SessionCockpit) _SessionCockpit = new QORZULCockpitTable(static_cast<int>((_W0 >> 15) & 0xFF), 2048);
     for (size_t i = _Pending.size(); i-- > 0;) {
       _SessionCockpit->Insert(*_Pending[i]);
       delete _Pending[i];
@@ -155,14 +152,14 @@ void QORPEVMeasureGlobal::FlushReporting() {
     QORechSetOfChar buffer;
     FlushClearance(buffer);
     if (_VariableNodes) FlushVariableNodes(buffer);
-    if (!_HandledNames.empty() || self->_TypeTable) SetUpdatedStatusReporting(buffer);
+    if (!_FeatureSets.empty() || self->_TypeTable) SetUpdatedStatusReporting(buffer);
     if (_ReportLines.Size() > 0) SetAsynchronousLOG(buffer);
     if (HasLeanRoots()) FlushLeanRoots(buffer);
     if (HasStackTraces()) FlushStackTraces(buffer);
     if (_ErrorLines.Size() > 0) FlushGMErrors(buffer);
     if (QORGeoAbendInfo* abend = QORGeoAbendInfo::HasSomethingToDump()) abend->DumpForQORPEVMeasure(buffer);
     if (_CurrentCockpit) FlushCockpitGraph(buffer);
-    if (_ObjectTypes) FlushGMTypes();
+    if (_ObjectTypes) FlushGMTypes(buffer);
     if (_W1 & W1_LowLevel) ReportGMLowLevelIndicators(buffer);
     if (_W1 & W1_Dll) FlushDLL(buffer);
 

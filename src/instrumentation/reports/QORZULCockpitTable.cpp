@@ -1,31 +1,59 @@
-// The cockpit tables. The operation tables are still flat lists found by
-// their texts.
+// The cockpit tables and their orders.
 #include "instrumentation/reports/QORZULCockpitTable.h"
 
-#include <cstring>
+#include <cmath>
 #include <new>
+#include <string>
 
 #include "QORMathematics/QORZULError.h"
+#include "kernel/memory/QORZULPooledNew.h"
+
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCockOperation, "D666", 100)
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCockOperationContext, "D666", 100)
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCockOperationTable, "D666", 100)
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCockOperationContextTable, "D666", 100)
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCockpit, "G7XP", 100)
+QORZUL_DEFINE_POOLED_NEW_N(QORZULCockpitTable, "G7XP", 100)
+
+namespace {
+
+bool Same(const QORUnicodeString& a, const QORUnicodeString& b) { return a.Compare(b) == 2; }
+
+QORUnicodeString OperationName(const char* operation, const char* domain) {
+  if (!operation || !domain) return QORUnicodeString();
+  return QORUnicodeString(std::string(domain) + "." + operation);
+}
+
+template <class TEntry>
+uint32_t HashOf(void* e) {
+  return static_cast<TEntry*>(e)->HashValue();
+}
+
+template <class TEntry>
+int EqualOf(void* a, void* b) {
+  return *static_cast<TEntry*>(a) == *static_cast<TEntry*>(b) ? 1 : 0;
+}
+
+}  // namespace
+
+// --- operations
+
+QORZULCockOperation::QORZULCockOperation(const QORUnicodeString& name) : _Name(name), _HashKey(name.ComputeHashKey()) {}
 
 QORZULCockOperation::QORZULCockOperation(const char* operation, const char* domain)
-    : _Operation(operation), _Domain(domain) {}
+    : QORZULCockOperation(OperationName(operation, domain)) {}
 
-QORZULCockOperationTable::QORZULCockOperationTable(int) {}
-
-QORZULCockOperationTable::~QORZULCockOperationTable() {
-  for (QORZULCockOperation* e : _Entries) delete e;
+bool QORZULCockOperation::operator==(const QORZULCockOperation& o) const {
+  return this == &o || (_HashKey == o._HashKey && Same(_Name, o._Name));
 }
 
-QORZULCockOperation* QORZULCockOperationTable::Locate(const char* operation, const char* domain) const {
-  for (QORZULCockOperation* e : _Entries)
-    if (!std::strcmp(e->_Operation, operation) && !std::strcmp(e->_Domain, domain)) return e;
-  return nullptr;
+QORZULCockOperationContext::QORZULCockOperationContext(uint32_t level, QORZULCockOperation* operation)
+    : _Level(level), _Operation(operation) {
+  if (!operation) QORZULnull();
 }
 
-int QORZULCockOperationTable::Insert(QORZULCockOperation* entry) {
-  if (!entry || Locate(entry->_Operation, entry->_Domain)) return 0;
-  _Entries.push_back(entry);
-  return 1;
+bool QORZULCockOperationContext::operator==(const QORZULCockOperationContext& o) const {
+  return this == &o || (_Level == o._Level && *_Operation == *o._Operation);
 }
 
 // --- cockpit entries
@@ -40,9 +68,21 @@ QORZULCockpit::QORZULCockpit(int kind, const QORPEVMeasureContext& context)
     _HashKey = context._ClassCode;
 }
 
+QORZULCockpit::QORZULCockpit(QORZULCockpit* caller, QORZULCockpit* callee) : _Caller(caller), _Callee(callee) {
+  if (!caller || !callee) QORZULnull();
+  _HashKey = caller->_HashKey + callee->_HashKey;
+}
+
+QORZULCockpit::QORZULCockpit(const char* operation, const char* domain, QORZULItfName* name)
+    : QORPEVreport_PCS(operation, domain, name) {
+  _HashKey = static_cast<uint32_t>(_Context._Key);
+}
+
 QORZULCockpit::~QORZULCockpit() {
   _Caller = _Callee = nullptr;
   _Check = 0;
+  _LeanWorkingSetDelta = 0;
+  _Created = _Deleted = _Lean = _Locked = _OtherCreated = _OtherDeleted = 0;
 }
 
 bool QORZULCockpit::operator==(const QORZULCockpit& o) const {
@@ -51,50 +91,92 @@ bool QORZULCockpit::operator==(const QORZULCockpit& o) const {
   if (_Check != kAlive || o._Check != kAlive) QORZULnull();
   if (_Caller != o._Caller || _Callee != o._Callee) return false;
   const QORPEVMeasureContext &a = _Context, &b = o._Context;
-  auto same = [](const QORUnicodeString& x, const QORUnicodeString& y) { return x.Compare(y) == 2; };
-  if (_Kind == 0) return a._Key == b._Key && a._ClassCode == b._ClassCode && same(a._Name, b._Name) && same(a._Type, b._Type);
-  if (_Kind & 0x4) return same(a._Name, b._Name) && same(a._Type, b._Type);
-  if (_Kind & 0x2) return same(a._Type, b._Type);
+  if (_Kind == 0)
+    return a._Key == b._Key && a._ClassCode == b._ClassCode && Same(a._Name, b._Name) && Same(a._Type, b._Type);
+  if (_Kind & 0x4) return Same(a._Name, b._Name) && Same(a._Type, b._Type);
+  if (_Kind & 0x2) return Same(a._Type, b._Type);
   return a._ClassCode == b._ClassCode;
 }
 
-// --- the table
+// --- the tables
 
-QORZULCockpitTable::QORZULCockpitTable(int kind, int size) : _Kind(static_cast<uint32_t>(kind)) {
-  _Hash.reserve(static_cast<size_t>(size < 1024 ? 1024 : size));
-  _List.reserve(static_cast<size_t>(size > 0 ? size : 0));
+template <class TEntry, class List>
+QORZULCockTable<TEntry, List>::QORZULCockTable(int buckets, int capacity)
+    : QORSysSimpleHashTable(buckets, &HashOf<TEntry>, &EqualOf<TEntry>), _List(capacity > 0 ? capacity : 0) {}
+
+template <class TEntry, class List>
+QORZULCockTable<TEntry, List>::~QORZULCockTable() {
+  ApplyDelete();
 }
 
-QORZULCockpitTable::~QORZULCockpitTable() { ApplyDelete(); }
-
-QORZULCockpit* QORZULCockpitTable::Locate(const QORZULCockpit& entry) const {
-  auto range = _Hash.equal_range(entry.HashValue());
-  for (auto it = range.first; it != range.second; ++it)
-    if (*it->second == entry) return it->second;
-  return nullptr;
-}
-
-int QORZULCockpitTable::Insert(QORZULCockpit& entry) {
-  // Checked before anything changes, so a refused entry leaves no trace.
-  uint32_t index = entry._Index == 0 ? _LastIndex + 1 : entry._Index;
-  if (index != _List.size() + 1 || Locate(entry)) QORZULnull();
+template <class TEntry, class List>
+int QORZULCockTable<TEntry, List>::Insert(TEntry& entry) {
+  // Everything is checked before the table changes, so a refused entry
+  // leaves neither a list slot nor a hash entry behind.
+  const uint32_t index = entry._Index == 0 ? _LastIndex + 1 : entry._Index;
+  if (index != static_cast<uint32_t>(_List.Size()) + 1) QORZULnull();
+  if (QORSysSimpleHashTable::Insert(&entry) != 1) QORZULnull();
   entry._Index = index;
   if (index > _LastIndex) _LastIndex = index;
-  _Hash.emplace(entry.HashValue(), &entry);
-  _List.push_back(&entry);
+  _List.Append(&entry);
   return 1;
 }
+
+template <class TEntry, class List>
+TEntry* QORZULCockTable<TEntry, List>::Locate(const TEntry& entry) const {
+  return static_cast<TEntry*>(QORSysSimpleHashTable::Locate(const_cast<TEntry*>(&entry)));
+}
+
+template <class TEntry, class List>
+TEntry* QORZULCockTable<TEntry, List>::GetByIndex(int i) const {
+  if (i < 1 || i > _List.Size() || !_List[i]) QORZULnull();
+  return _List[i];
+}
+
+template <class TEntry, class List>
+void QORZULCockTable<TEntry, List>::ApplyDelete() {
+  // The hash table is emptied first: a raise on a broken slot must not leave
+  // it pointing at entries already freed.
+  QORSysSimpleHashTable::RemoveAll();
+  for (int i = _List.Size(); i >= 1; --i) {
+    TEntry* e = _List[i];
+    _List.Size(i - 1);
+    if (!e) {
+      _List.RemoveAll();
+      _LastIndex = 0;
+      QORZULnull();
+    }
+    delete e;
+  }
+  _List.RemoveAll();
+  _LastIndex = 0;
+}
+
+template class QORZULCockTable<QORZULCockOperation, QORListPtrQORZULCockOperation>;
+template class QORZULCockTable<QORZULCockOperationContext, QORListPtrQORZULCockOperationContext>;
+template class QORZULCockTable<QORZULCockpit, QORListPtrQORZULCockpit>;
+
+QORZULCockOperationTable::QORZULCockOperationTable(int size) : QORZULCockTable(size, size) {}
+
+QORZULCockOperationContextTable::QORZULCockOperationContextTable(int size) : QORZULCockTable(size, size) {}
+
+QORZULCockpitTable::QORZULCockpitTable(int kind, int size)
+    : QORZULCockTable(size < 1024 ? 1024 : size, size), _Kind(static_cast<uint32_t>(kind)) {}
 
 int QORZULCockpitTable::Insert(const QORPEVreport_Measures& record) {
   QORZULCockpit probe(static_cast<int>(_Kind), record._Context);
   QORZULCockpit* e = Locate(probe);
   if (!e) {
-    e = new (std::nothrow) QORZULCockpit(static_cast<int>(_Kind), record._Context);
-    if (!e) return 1;
+    // A failed allocation leaves the record out.
+    try {
+      e = new QORZULCockpit(static_cast<int>(_Kind), record._Context);
+    } catch (...) {
+      return 1;
+    }
     e->_Context._DepthSum = e->_Context._DepthCount = e->_Context._MinimalHistory = 0;
     Insert(*e);
   }
-  // The depth figures cover every record of the entry, not the last one.
+  // The depth figures cover every record of the entry, not only the last.
   const uint64_t sum = e->_Context._DepthSum, count = e->_Context._DepthCount, history = e->_Context._MinimalHistory;
   e->AddMeasure(record);
   const QORPEVMeasureContext& c = record._Context;
@@ -105,33 +187,68 @@ int QORZULCockpitTable::Insert(const QORPEVreport_Measures& record) {
   return 1;
 }
 
-QORZULCockpit* QORZULCockpitTable::GetByIndex(int i) const {
-  if (i < 1 || i > GetNumberOfIndex() || !_List[static_cast<size_t>(i - 1)]) QORZULnull();
-  return _List[static_cast<size_t>(i - 1)];
-}
-
-void QORZULCockpitTable::ApplyDelete() {
-  for (size_t i = _List.size(); i-- > 0;) {
-    if (!_List[i]) QORZULnull();
-    delete _List[i];
+QORZULCockpit* QORZULCockpitTable::FindOrInsert(QORZULCockpit* made) {
+  if (!made) QORZULnull();
+  if (QORZULCockpit* found = Locate(*made)) {
+    delete made;
+    return found;
   }
-  _List.clear();
-  _Hash.clear();
+  try {
+    Insert(*made);
+  } catch (...) {
+    delete made;
+    throw;
+  }
+  return made;
 }
 
 // --- orders
 
 namespace {
 
-bool IsPair(const QORZULCockpit* e) { return e->_Caller && e->_Callee; }
-
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+// Ascending ratio s/n without division, exact in 128 bits. A zero numerator
+// comes first; a non-zero one over a zero count comes after every finite
+// ratio; two of those are equal.
+int RatioOrder(uint64_t sa, uint64_t na, uint64_t sb, uint64_t nb) {
+  if (sa != 0 && sb == 0) return 1;
+  if (sa == 0 && sb != 0) return -1;
+  if (sa != 0) {
+    const unsigned __int128 l = static_cast<unsigned __int128>(sa) * nb, r = static_cast<unsigned __int128>(sb) * na;
+    if (l > r) return 1;
+    if (l < r) return -1;
+  }
+  if ((na == 0) != (nb == 0)) return na == 0 ? 1 : -1;
+  return 0;
+}
+
+// Descending order of doubles; a NaN comes after every number and equals
+// another NaN, so the order stays strict and weak.
+int Descending(double a, double b) {
+  const bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
+  if (a > b) return -1;
+  if (a < b) return 1;
+  return 0;
+}
 
 }  // namespace
 
+int SortQORZULCockOperationByString(const QORZULCockOperation* a, const QORZULCockOperation* b) {
+  if (!a || !b) QORZULnull();
+  return Sign(a->_Name.SortCompare(b->_Name));
+}
+
+int SortQORZULCockOperationContextByString(const QORZULCockOperationContext* a, const QORZULCockOperationContext* b) {
+  if (!a || !b) QORZULnull();
+  if (a->_Level != b->_Level) return a->_Level < b->_Level ? -1 : 1;
+  return SortQORZULCockOperationByString(a->_Operation, b->_Operation);
+}
+
 int SortQORZULCockpitByString(const QORZULCockpit* a, const QORZULCockpit* b) {
   if (!a || !b) QORZULnull();
-  const bool pa = IsPair(a), pb = IsPair(b);
+  const bool pa = a->IsPair(), pb = b->IsPair();
   if (pa != pb) return pa ? -1 : 1;
   if (!pa) {
     if (int t = Sign(a->_Context._Type.SortCompare(b->_Context._Type))) return t;
@@ -144,31 +261,29 @@ int SortQORZULCockpitByString(const QORZULCockpit* a, const QORZULCockpit* b) {
 
 int SortQORZULCockpitByDepthAndString(const QORZULCockpit* a, const QORZULCockpit* b) {
   if (!a || !b) QORZULnull();
-  const bool pa = IsPair(a), pb = IsPair(b);
+  const bool pa = a->IsPair(), pb = b->IsPair();
   if (pa != pb) return pa ? -1 : 1;
   const QORPEVMeasureContext &x = a->_Context, &y = b->_Context;
-  const int64_t sa = static_cast<int64_t>(x._DepthSum), sb = static_cast<int64_t>(y._DepthSum);
-  const int64_t na = static_cast<int64_t>(x._DepthCount), nb = static_cast<int64_t>(y._DepthCount);
-  if (sa != 0 && sb == 0) return 1;
-  if (sa == 0 && sb != 0) return -1;
-  if (sa != 0 && sb != 0) {
-    // Compared in 128 bits: the products of large sums must not wrap.
-    const __int128 l = static_cast<__int128>(sa) * nb, r = static_cast<__int128>(sb) * na;
-    if (l > r) return 1;
-    if (l < r) return -1;
-  }
-  if ((na == 0) != (nb == 0)) return na == 0 ? 1 : -1;
-  if (x._MinimalHistory != 0 && y._MinimalHistory != 0 && x._MinimalHistory != y._MinimalHistory)
-    return x._MinimalHistory < y._MinimalHistory ? -1 : 1;
+  if (int r = RatioOrder(x._DepthSum, x._DepthCount, y._DepthSum, y._DepthCount)) return r;
+  // A known minimal history comes before an unknown one; otherwise the
+  // order would not be transitive once names decide.
+  const uint64_t ha = x._MinimalHistory, hb = y._MinimalHistory;
+  if ((ha == 0) != (hb == 0)) return ha == 0 ? 1 : -1;
+  if (ha != hb) return ha < hb ? -1 : 1;
+  return SortQORZULCockpitByString(a, b);
+}
+
+int SortQORZULCockpitByMeanDepth(const QORZULCockpit* a, const QORZULCockpit* b) {
+  if (!a || !b) QORZULnull();
+  const bool pa = a->IsPair(), pb = b->IsPair();
+  if (pa != pb) return pa ? -1 : 1;
+  if (int r = RatioOrder(a->_DepthSum, a->_Calls, b->_DepthSum, b->_Calls)) return r;
   return SortQORZULCockpitByString(a, b);
 }
 
 int SortQORZULCockpitByRatioLucid(const QORZULCockpit* a, const QORZULCockpit* b) {
   if (!a || !b) QORZULnull();
-  const QORPEVMeasureValue &x = a->_Sum._Exclusive, &y = b->_Sum._Exclusive;
-  if (x._Elapsed > y._Elapsed) return -1;
-  if (x._Elapsed < y._Elapsed) return 1;
-  if (x._CPU > y._CPU) return -1;
-  if (x._CPU < y._CPU) return 1;
+  if (int e = Descending(a->_Sum._Exclusive._Elapsed, b->_Sum._Exclusive._Elapsed)) return e;
+  if (int c = Descending(a->_Sum._Exclusive._CPU, b->_Sum._Exclusive._CPU)) return c;
   return SortQORZULCockpitByDepthAndString(a, b);
 }

@@ -1,50 +1,76 @@
-// Cockpit tables of the measurement: the operations counted by the gathering
-// and the tables that fold the records of closed levels into one entry per
-// kind of operation.
+// Cockpit tables of the measurement: the modeller operations counted by the
+// gathering, the operations seen per level for one object type, and the
+// cockpit entries that fold measures and object counts per kind of
+// operation or per caller-callee pair. Each table is a hash table plus the
+// list of its entries in insertion order, so an entry's index (from 1) and
+// every report built from it stay the same from run to run.
 #ifndef QOR_instrumentation_reports_QORZULCockpitTable_h
 #define QOR_instrumentation_reports_QORZULCockpitTable_h
 
 #include <cstdint>
-#include <unordered_map>
-#include <vector>
 
 #include "QORMathematics/QORPEVMeasureValue.h"
+#include "QORMathematics/QORSysSimpleHashTable.h"
+#include "QORMathematics/QORUnicodeString.h"
+#include "QORMathematics/QORZULPointerPList.h"
+#include "QORMathematics/QORZULPooledNew.h"
 
-// An operation (operation and domain texts) and the number of its runs.
+class QORZULItfName;
+
+// A modeller operation and the number of its runs.
 class QORZULCockOperation {
+  QORZUL_DECLARE_POOLED_NEW()
  public:
+  explicit QORZULCockOperation(const QORUnicodeString& name);
+  // Named domain "." operation when both are given, else empty.
   QORZULCockOperation(const char* operation, const char* domain);
-  const char* _Operation;
-  const char* _Domain;
+  QORZULCockOperation(const QORZULCockOperation&) = delete;
+  QORZULCockOperation& operator=(const QORZULCockOperation&) = delete;
+  bool operator==(const QORZULCockOperation& o) const;
+  uint32_t HashValue() const { return _HashKey; }
+
+  uint32_t _Index = 0;
+  QORUnicodeString _Name;
   uint64_t _RunCount = 0;
+  uint64_t _Reserved[2] = {};
+  uint32_t _HashKey;
 };
 
-class QORZULCockOperationTable {
+// An operation seen at one level for one object type.
+class QORZULCockOperationContext {
+  QORZUL_DECLARE_POOLED_NEW()
  public:
-  explicit QORZULCockOperationTable(int buckets = 4096);
-  ~QORZULCockOperationTable();
-  QORZULCockOperationTable(const QORZULCockOperationTable&) = delete;
-  QORZULCockOperationTable& operator=(const QORZULCockOperationTable&) = delete;
-  // The entry with the same texts, or null.
-  QORZULCockOperation* Locate(const char* operation, const char* domain) const;
-  // 1 when inserted; the table owns its entries.
-  int Insert(QORZULCockOperation* entry);
-  int GetNumberOfIndex() const { return static_cast<int>(_Entries.size()); }
+  // A null operation raises the null-pointer error.
+  QORZULCockOperationContext(uint32_t level, QORZULCockOperation* operation);
+  QORZULCockOperationContext(const QORZULCockOperationContext&) = delete;
+  QORZULCockOperationContext& operator=(const QORZULCockOperationContext&) = delete;
+  bool operator==(const QORZULCockOperationContext& o) const;
+  uint32_t HashValue() const { return _Operation->HashValue() + _Level; }
 
- private:
-  std::vector<QORZULCockOperation*> _Entries;
+  uint32_t _Level;
+  uint32_t _Index = 0;
+  uint64_t _LastRunCount = 0;
+  uint64_t _Runs = 0;
+  QORZULCockOperation* _Operation;
 };
 
-// One kind of measured operation: the series of its measures and counters.
+// One kind of measured operation, or a caller-callee pair of them: the
+// series of its measures and its counters.
 class QORZULCockpit : public QORPEVreport_PCS {
+  QORZUL_DECLARE_POOLED_NEW()
  public:
   static constexpr uint32_t kAlive = 64023;
   QORZULCockpit(int kind, const QORPEVMeasureContext& context);
+  // A pair entry; both must be given.
+  QORZULCockpit(QORZULCockpit* caller, QORZULCockpit* callee);
+  QORZULCockpit(const char* operation, const char* domain, QORZULItfName* name);
   ~QORZULCockpit();
   QORZULCockpit(const QORZULCockpit&) = delete;
   QORZULCockpit& operator=(const QORZULCockpit&) = delete;
+  // Comparing a destroyed entry raises the null-pointer error.
   bool operator==(const QORZULCockpit& other) const;
   uint32_t HashValue() const { return _HashKey; }
+  bool IsPair() const { return _Caller && _Callee; }
 
   int64_t _LeanWorkingSetDelta = 0;
   uint64_t _Created = 0, _Deleted = 0, _Lean = 0, _Locked = 0, _OtherCreated = 0, _OtherDeleted = 0;
@@ -57,32 +83,73 @@ class QORZULCockpit : public QORPEVreport_PCS {
   uint32_t _Check = kAlive;
 };
 
-class QORZULCockpitTable {
+// The three tables share one pattern. A table owns its entries.
+template <class TEntry, class List>
+class QORZULCockTable : public QORSysSimpleHashTable {
  public:
-  QORZULCockpitTable(int kind, int size);
-  virtual ~QORZULCockpitTable();
-  QORZULCockpitTable(const QORZULCockpitTable&) = delete;
-  QORZULCockpitTable& operator=(const QORZULCockpitTable&) = delete;
-  // Folds a record of a closed level into its entry; the caller keeps it.
-  int Insert(const QORPEVreport_Measures& record);
-  // The table takes the entry; its index must come next.
-  int Insert(QORZULCockpit& entry);
-  QORZULCockpit* Locate(const QORZULCockpit& entry) const;
-  // 1 to GetNumberOfIndex().
-  QORZULCockpit* GetByIndex(int i) const;
-  int GetNumberOfIndex() const { return static_cast<int>(_List.size()); }
-  void ApplyDelete();
+  QORZULCockTable(int buckets, int capacity);
+  ~QORZULCockTable() override;
+  QORZULCockTable(const QORZULCockTable&) = delete;
+  QORZULCockTable& operator=(const QORZULCockTable&) = delete;
 
- private:
-  std::unordered_multimap<uint32_t, QORZULCockpit*> _Hash;
-  std::vector<QORZULCockpit*> _List;
-  uint32_t _Kind;
+  // The table takes the entry: its index must be 0 (it gets the next one) or
+  // the next one, and no equal entry may be there; otherwise the null-pointer
+  // error, with the table unchanged.
+  int Insert(TEntry& entry);
+  // The stored entry equal to the given one, or null.
+  TEntry* Locate(const TEntry& entry) const;
+  // 1 to GetNumberOfIndex(); outside, the null-pointer error.
+  TEntry* GetByIndex(int i) const;
+  int GetNumberOfIndex() const { return Size(); }
+  // Frees every entry, the last first, and empties the table.
+  void ApplyDelete();
+  // The entries in index order.
+  const List& GetList() const { return _List; }
+
+ protected:
+  List _List;
   uint32_t _LastIndex = 0;
 };
 
-// Orders for the reports: -1, 0 or 1.
+class QORZULCockOperationTable : public QORZULCockTable<QORZULCockOperation, QORListPtrQORZULCockOperation> {
+  QORZUL_DECLARE_POOLED_NEW()
+ public:
+  explicit QORZULCockOperationTable(int size = 4096);
+};
+
+class QORZULCockOperationContextTable
+    : public QORZULCockTable<QORZULCockOperationContext, QORListPtrQORZULCockOperationContext> {
+  QORZUL_DECLARE_POOLED_NEW()
+ public:
+  explicit QORZULCockOperationContextTable(int size = 4096);
+};
+
+class QORZULCockpitTable : public QORZULCockTable<QORZULCockpit, QORListPtrQORZULCockpit> {
+  QORZUL_DECLARE_POOLED_NEW()
+ public:
+  // At least 1024 buckets.
+  QORZULCockpitTable(int kind, int size);
+  using QORZULCockTable::Insert;
+  // Folds a record of a closed level into its entry (made when missing); the
+  // caller keeps the record.
+  int Insert(const QORPEVreport_Measures& record);
+  // The entry equal to the given one, inserted when missing (the table takes
+  // it); otherwise the given one is deleted. Never null.
+  QORZULCockpit* FindOrInsert(QORZULCockpit* made);
+  uint32_t GetKind() const { return _Kind; }
+
+ private:
+  uint32_t _Kind;
+};
+
+// Orders for the reports: -1, 0 or 1; a null entry raises the null-pointer
+// error. Each is a strict weak order; the lists sort stably, so entries that
+// compare 0 keep their index order.
+int SortQORZULCockOperationByString(const QORZULCockOperation* a, const QORZULCockOperation* b);
+int SortQORZULCockOperationContextByString(const QORZULCockOperationContext* a, const QORZULCockOperationContext* b);
 int SortQORZULCockpitByString(const QORZULCockpit* a, const QORZULCockpit* b);
 int SortQORZULCockpitByDepthAndString(const QORZULCockpit* a, const QORZULCockpit* b);
+int SortQORZULCockpitByMeanDepth(const QORZULCockpit* a, const QORZULCockpit* b);
 int SortQORZULCockpitByRatioLucid(const QORZULCockpit* a, const QORZULCockpit* b);
 
 #endif

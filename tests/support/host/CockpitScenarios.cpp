@@ -1,0 +1,55 @@
+// A measured run for the cockpit reports: nested operations of known counts,
+// handled objects of one feature type and modeller objects of two types.
+// The reports are written at unload.
+#include <cstdio>
+
+#include "HostScenario.h"
+#include "QORMathematics/QORBaseUnknown.h"
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULItfName.h"
+
+namespace {
+
+struct Transient : QORBaseUnknown {};
+
+// The handled object of a "Pad" feature: one working result of dimension 2.
+QORZULItfName* PadName(QORBaseUnknown* transient) {
+  _QORZULItfIdentifier id;
+  id.tag = 5;
+  auto* name = new QORZULItfName(id, "Pad.1");
+  name->_Type = "Pad";
+  name->_SpecNumber = 11;
+  name->_Flags |= QORZULItfName::TypeRecord;
+  name->SetTransient(transient);
+  name->AddCumulatedDimOfWorkingResult(2);
+  return name;
+}
+
+}  // namespace
+
+// One object made outside any operation, then twice: Pad (Feat) makes two
+// "Body" objects and opens Open (Command), which makes a "Face" and deletes
+// a "Body".
+QOR_HOST_SCENARIO(cockpit_run) {
+  if (!QORPEVMeasure::GetSingleton(false)) return 1;
+  auto* transient = new Transient;
+  QORPEVMeasure::GMObjectCreations("Body");
+  for (int run = 0; run < 2; ++run) {
+    QORPEVMeasureNode pad("Pad", QORPEVMeasureDomain_Feat, nullptr);
+    pad._Name = PadName(transient);
+    pad.IsEnable();
+    QORPEVMeasure::StartPush(pad);
+    QORPEVMeasure::GMObjectCreations("Body");
+    QORPEVMeasure::GMObjectCreations("Body");
+    QORPEVMeasureNode open("Open", QORPEVMeasureDomain_Command, nullptr);
+    open.IsEnable();
+    QORPEVMeasure::StartPush(open);
+    QORPEVMeasure::GMObjectCreations("Face");
+    QORPEVMeasure::GMObjectDeletions("Body");
+    QORPEVMeasure::EndPop(open);
+    QORPEVMeasure::EndPop(pad);
+  }
+  transient->Release();
+  std::printf("cockpit run done\n");
+  return 0;
+}
