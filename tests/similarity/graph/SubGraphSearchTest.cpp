@@ -14,6 +14,7 @@
 
 #include "QORMathematics/QORVGraph.h"
 #include "QORMathematics/QORVGraphMap.h"
+#include "QORMathematics/QORZULProgressBar.h"
 #include "ValuedGraphFixture.h"
 
 namespace {
@@ -145,6 +146,106 @@ TEST(SubGraphSearch, ResultMapsInsertReorderAndDump) {
   ASSERT_EQ(map->PairCount(), 4);
   EXPECT_EQ(map->GetMappedNodes(0)[2], map->GetMappedNodes(0)[1]);
   EXPECT_EQ(map->GetMappedNodes(1)[2], target->Node(2));
+}
+
+// A node placed on the x axis that is in the area when the box holds it, and
+// a graph whose root map records its progress.
+class PlacedNode : public graphtest::IntNode {
+ public:
+  GRAPHTEST_HEAP_NEW()
+  explicit PlacedNode(double x) : IntNode(0), x(x) {}
+  unsigned char IsInSearchArea(const QORMathBox& box) override { return box.IsContaining(QORMathPoint(x, 0, 0), 0); }
+  double x;
+};
+
+class ProgressMap : public QORVGraphMap {
+ public:
+  using QORVGraphMap::QORVGraphMap;
+  std::vector<double>* steps = nullptr;
+
+ protected:
+  void SetProgress(QORZULProgressBar*, double done, double total) override {
+    EXPECT_EQ(total, 100.0);
+    steps->push_back(done);
+  }
+};
+
+class ProgressGraph : public QORVGraph {
+ public:
+  GRAPHTEST_HEAP_NEW()
+  ProgressGraph(QORListPtrQORVNode& nodes, QORListPtrQORVLink& links, const QORVGraphOptions& o)
+      : QORVGraph(nullptr, o, nodes, links) {}
+  std::vector<double> steps;
+
+ protected:
+  QORVGraphMap* CreateGraphMap(QORVGraph* pattern) override {
+    auto* m = new ProgressMap(GetConfig(), GetOptions(), pattern, this);
+    m->steps = &steps;
+    return m;
+  }
+};
+
+TEST(SubGraphSearch, SearchBoxAndProgressReachDerivedClasses) {
+  QORListPtrQORVNode nodes;
+  QORListPtrQORVLink links;
+  for (double x : {0.5, 5.0, 1.05, -0.05}) nodes.Append(new PlacedNode(x));
+  QORVGraphOptions options;
+  options.SetLocalSearchBoxForInstance(QORMathBox(0, 1, 0, 1, 0, 1));  // grown to -0.1 .. 1.1
+  ProgressGraph target(nodes, links, options);
+  std::unique_ptr<IntGraph> pattern(MakeGraph({0}, {}));
+  QORZULProgressBar bar;
+  QORListPtrQORVGraphMap maps;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(target.SeekSubGraph(*pattern, maps, &bar), S_OK);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(maps.Size(), 3);  // the node at 5 is outside
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NE(maps[i]->GetMappedNodes(1)[1], target.Node(2));
+    delete maps[i];
+  }
+  // One step per candidate of the root, over all it made.
+  ASSERT_EQ(target.steps.size(), 3u);
+  EXPECT_DOUBLE_EQ(target.steps[0], 100.0 / 3);
+  EXPECT_DOUBLE_EQ(target.steps[1], 200.0 / 3);
+  EXPECT_DOUBLE_EQ(target.steps[2], 100.0);
+}
+
+// With faces for reuse the target is asked by the positions of the pairs
+// whose pattern node the pattern lets be reused.
+class FaceGraph : public IntGraph {
+ public:
+  using IntGraph::IntGraph;
+  QORListPtrQORVNode GetNonReusableNodesFromIndex(const QORListPtrQORVNode& nodes,
+                                                  QORRawCollint positions) const override {
+    for (int i = 1; i <= positions.Size(); ++i) asked.push_back(positions[i]);
+    return nodes;
+  }
+  QORListPtrQORVNode GetNonReusableNodesForPattern(const QORListPtrQORVNode& nodes) const override {
+    QORListPtrQORVNode first;
+    first.Append(nodes[1]);
+    return first;
+  }
+  mutable std::vector<int> asked;
+};
+
+TEST(SubGraphSearch, FacesForReuseAskByPosition) {
+  int face = 0;
+  QORRawCollPV faces;
+  faces.Append(&face);
+  QORVGraphOptions options;
+  options.SetFacesForReuse(faces);
+  const auto build = [&options](int n) {
+    QORListPtrQORVNode nodes;
+    QORListPtrQORVLink links;
+    std::vector<QORVNode*> made;
+    for (int i = 0; i < n; ++i) nodes.Append(made.emplace_back(new graphtest::IntNode(0)));
+    for (const Edge& e : kTriangle) links.Append(new graphtest::IntLink(made[e.a], made[e.b], 0));
+    return std::make_unique<FaceGraph>(nodes, links, options, false);
+  };
+  auto target = build(3);
+  auto pattern = build(3);
+  EXPECT_EQ(Seek(*target, *pattern).size(), 1u);
+  EXPECT_EQ(target->asked, (std::vector<int>{2, 3}));
 }
 
 // ---------------------------------------------------------------- networkx
