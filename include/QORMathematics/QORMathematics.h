@@ -66,6 +66,7 @@
 #include "QORMathematics/QORMathInternalError.h"
 #include "QORMathematics/QORMakePoint.h"
 #include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORMathJSON.h"
 #include "QORMathematics/QORMathJSONBson.h"
 #include "QORMathematics/QORMathJSONText.h"
 #include "QORMathematics/QORMathLine.h"
