@@ -3,7 +3,8 @@
 // Keys: vectors and points "X", "Y", "Z"; 3x3 matrices "I", "J", "K" (the
 // columns); transformations "Position", "Orientation"; boxes "LowPoint",
 // "HighPoint"; oriented boxes "U", "V", "W" (axes), "C" (centre), "D" (half
-// extents). Numbers are written as doubles; readers take doubles and
+// extents); clouds of oriented boxes are arrays of oriented boxes and
+// axis-aligned volumes are written as their box. Numbers are written as doubles; readers take doubles and
 // integers. With the array form, vectors and points are [x, y, z], matrices
 // their 9 coefficients row by row and transformations their 12 coefficients
 // (three columns, then the translation); axes and boxes always use objects.
@@ -18,9 +19,12 @@
 #include "QORMathematics/KOBSysJSON.h"
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORMath3x3Matrix.h"
+#include "QORMathematics/QORMathAABB.h"
 #include "QORMathematics/QORMathAxis.h"
 #include "QORMathematics/QORMathBox.h"
+#include "QORMathematics/QORMathOBB.h"
 #include "QORMathematics/QORMathOBBBase.h"
+#include "QORMathematics/QORMathOBBCloud.h"
 #include "QORMathematics/QORMathPoint.h"
 #include "QORMathematics/QORMathTransformation.h"
 
@@ -46,8 +50,14 @@ QOR_API KOBSysJSONValue json(const QORMathTransformation& t, const Options& opti
 QOR_API KOBSysJSONValue json(const QORMathAxis& a, const Options& options = Options());
 // Raises the empty-box error (0x20001, "GetLow") for an empty box.
 QOR_API KOBSysJSONValue json(const QORMathBox& b, const Options& options = Options());
-// Always the object form.
+// The axes, centre and half extents in the form the options ask for.
+QOR_API KOBSysJSONValue json(const QORMathOBB& b, const Options& options = Options());
+// The oriented box writer on a box built from it, always in object form.
 QOR_API KOBSysJSONValue json(const QORMathOBBBase& b, const Options& options = Options());
+// The box; raises as the box writer does for an empty one.
+QOR_API KOBSysJSONValue json(const QORMathAABB& b, const Options& options = Options());
+// An array of the children, each as an oriented box.
+QOR_API KOBSysJSONValue json(const QORMathOBBCloud& c, const Options& options = Options());
 QOR_API KOBSysJSONValue json(const KOBSysJSONValue& v, const Options& options = Options());
 
 // Integer only, its low 32 bits.
@@ -81,6 +91,13 @@ QOR_API bool math(const KOBSysJSONValue& v, QORMathBox& out);
 // U, V, W, C, D read in turn from zero vectors up to the first failure; the
 // box is always rebuilt from them.
 QOR_API bool math(const KOBSysJSONValue& v, QORMathOBBBase& out);
+// The box part read as above into an undefined box; flags cleared.
+QOR_API bool math(const KOBSysJSONValue& v, QORMathOBB& out);
+// As the box reader, on the volume's box.
+QOR_API bool math(const KOBSysJSONValue& v, QORMathAABB& out);
+// An array: one child per element, each read as an oriented box; true when
+// every child was. Other values: false, untouched.
+QOR_API bool math(const KOBSysJSONValue& v, QORMathOBBCloud& out);
 
 }  // namespace QORMathJSON
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace QORMathJSON {
 
@@ -128,14 +129,33 @@ KOBSysJSONValue json(const QORMathBox& b, const Options&) {
   return KOBSysJSONValue(std::move(o));
 }
 
-KOBSysJSONValue json(const QORMathOBBBase& b, const Options&) {
+KOBSysJSONValue json(const QORMathOBB& b, const Options& options) {
   KOBSysJSONObject o;
-  o.Push(KOBSysJSONPair("U", VectorValue(b.UDir(), false)));
-  o.Push(KOBSysJSONPair("V", VectorValue(b.VDir(), false)));
-  o.Push(KOBSysJSONPair("W", VectorValue(b.WDir(), false)));
-  o.Push(KOBSysJSONPair("C", VectorValue(b.CenterPoint(), false)));
-  o.Push(KOBSysJSONPair("D", VectorValue(b.BoxDiagonal(), false)));
+  o.Push(KOBSysJSONPair("U", VectorValue(b.UDir(), options.arrayForm)));
+  o.Push(KOBSysJSONPair("V", VectorValue(b.VDir(), options.arrayForm)));
+  o.Push(KOBSysJSONPair("W", VectorValue(b.WDir(), options.arrayForm)));
+  o.Push(KOBSysJSONPair("C", VectorValue(b.CenterPoint(), options.arrayForm)));
+  o.Push(KOBSysJSONPair("D", VectorValue(b.BoxDiagonal(), options.arrayForm)));
   return KOBSysJSONValue(std::move(o));
+}
+
+KOBSysJSONValue json(const QORMathOBBBase& b, const Options&) {
+  return json(QORMathOBB(b), Options(false));
+}
+
+KOBSysJSONValue json(const QORMathAABB& b, const Options& options) {
+  QORMathBox box;
+  b.GetBox(box);
+  return json(box, options);
+}
+
+KOBSysJSONValue json(const QORMathOBBCloud& c, const Options& options) {
+  const QORMathOBB* children = nullptr;
+  unsigned int n = 0;
+  c.GetChildren(&children, &n);
+  KOBSysJSONArray a;
+  for (unsigned int i = 0; i < n; ++i) a.Push(json(children[i], options));
+  return KOBSysJSONValue(std::move(a));
 }
 
 KOBSysJSONValue json(const KOBSysJSONValue& v, const Options&) { return v; }
@@ -235,6 +255,31 @@ bool math(const KOBSysJSONValue& v, QORMathOBBBase& out) {
   const QORMathVector axes[3] = {read[0], read[1], read[2]};
   const QORMathPoint centre(read[3].GetX(), read[3].GetY(), read[3].GetZ());
   out = QORMathOBBBase(axes, read[4], centre);
+  return ok;
+}
+
+bool math(const KOBSysJSONValue& v, QORMathOBB& out) {
+  QORMathOBBBase base;
+  const bool ok = math(v, base);
+  out = QORMathOBB(base);
+  return ok;
+}
+
+bool math(const KOBSysJSONValue& v, QORMathAABB& out) {
+  QORMathBox box;
+  out.GetBox(box);
+  const bool ok = math(v, box);
+  out.SetBox(box);
+  return ok;
+}
+
+bool math(const KOBSysJSONValue& v, QORMathOBBCloud& out) {
+  if (v.GetType() != KOBSysJSONArrayType) return false;
+  const KOBSysJSONArray& a = v.GetArray();
+  std::vector<QORMathOBB> children(static_cast<std::size_t>(a.Count()));
+  bool ok = true;
+  for (int i = 0; i < a.Count(); ++i) ok = math(a.At(i), children[static_cast<std::size_t>(i)]) && ok;
+  out.SetChildren(children.data(), static_cast<unsigned int>(children.size()));
   return ok;
 }
 

@@ -257,6 +257,63 @@ TEST(QORMathJSONMap, PartialReads) {
   EXPECT_EQ(Geometry(obb), std::vector<double>(15, 0.0));
 }
 
+TEST(QORMathJSONMap, BoundingVolumes) {
+  const QORMathVector axes[3] = {QORMathVector(0, 1, 0), QORMathVector(0, 0, 1), QORMathVector(1, 0, 0)};
+  QORMathOBB obb(axes, QORMathVector(1, 2, 3), QORMathPoint(4, 5, 6));
+  obb.ForceDirection(1);
+  EXPECT_EQ(Text(json(obb, kArrays)),
+            R"({"U":[0.0,1.0,0.0],"V":[0.0,0.0,1.0],"W":[1.0,0.0,0.0],"C":[4.0,5.0,6.0],"D":[1.0,2.0,3.0]})");
+  EXPECT_EQ(json(obb), json(QORMathOBBBase(axes, QORMathVector(1, 2, 3), QORMathPoint(4, 5, 6)), kArrays));
+  for (const QORMathJSON::Options& o : {kObjects, kArrays}) {
+    QORMathOBB back(QORMathBox(0, 1, 0, 1, 0, 1));
+    back.ForceDirection(1);
+    EXPECT_TRUE(math(json(obb, o), back));
+    EXPECT_EQ(json(back), json(obb));
+    EXPECT_EQ(back.Flags(), 0);
+  }
+  QORMathOBB partial;
+  EXPECT_FALSE(math(Parse(R"({"U":[1,0,0]})"), partial));
+  EXPECT_EQ(Text(json(partial, kArrays)),
+            R"({"U":[1.0,0.0,0.0],"V":[0.0,0.0,0.0],"W":[0.0,0.0,0.0],"C":[0.0,0.0,0.0],"D":[0.0,0.0,0.0]})");
+
+  const QORMathAABB aabb(QORMathBox(-1, 1, -2, 2, -3, 3));
+  EXPECT_EQ(json(aabb, kArrays), json(QORMathBox(-1, 1, -2, 2, -3, 3)));
+  QORMathAABB aabb2;
+  EXPECT_TRUE(math(json(aabb), aabb2));
+  QORMathBox box;
+  aabb2.GetBox(box);
+  EXPECT_EQ(Limits(box), (std::vector<double>{-1, 1, -2, 2, -3, 3}));
+  EXPECT_FALSE(math(Parse("[]"), aabb2));
+  aabb2.GetBox(box);
+  EXPECT_EQ(Limits(box), (std::vector<double>{-1, 1, -2, 2, -3, 3}));
+  EXPECT_EQ(qortest::RaisedError<QORMathInternalError::ThrowSmartPtr>([] { json(QORMathAABB()); }).first,
+            0x20001u);
+
+  const QORMathOBB children[2] = {obb, QORMathOBB(QORMathBox(0, 2, 0, 2, 0, 2))};
+  const QORMathOBBCloud cloud(children, 2);
+  const KOBSysJSONValue cloudValue = json(cloud, kArrays);
+  ASSERT_EQ(cloudValue.GetType(), KOBSysJSONArrayType);
+  EXPECT_EQ(cloudValue.GetArray().At(1), json(children[1], kArrays));
+  QORMathOBBCloud cloud2;
+  EXPECT_TRUE(math(cloudValue, cloud2));
+  EXPECT_EQ(json(cloud2), json(cloud));
+  EXPECT_EQ(Text(json(QORMathOBBCloud())), "[]");
+  EXPECT_FALSE(math(Parse("{}"), cloud2));
+  EXPECT_EQ(json(cloud2), json(cloud));
+  // Every element becomes a child, read as far as it goes.
+  KOBSysJSONArray mixed;
+  mixed.Push(json(children[1]));
+  mixed.Push(Parse("3"));
+  EXPECT_FALSE(math(KOBSysJSONValue(mixed), cloud2));
+  const QORMathOBB* read = nullptr;
+  unsigned int n = 0;
+  cloud2.GetChildren(&read, &n);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(json(read[0]), json(children[1]));
+  EXPECT_EQ(Text(json(read[1], kArrays)),
+            R"({"U":[0.0,0.0,0.0],"V":[0.0,0.0,0.0],"W":[0.0,0.0,0.0],"C":[0.0,0.0,0.0],"D":[0.0,0.0,0.0]})");
+}
+
 TEST(QORMathJSONMap, ThroughTextAndBsonFiles) {
   const QORMathVector axes[3] = {QORMathVector(0, 0, 1), QORMathVector(1, 0, 0), QORMathVector(0, 1, 0)};
   const QORMathOBBBase obb(axes, QORMathVector(0.5, 1.0 / 3.0, 2), QORMathPoint(-1, 0, 1e-17));
