@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "JSONValues.h"
 #include "QORMathematics/KOBSysJSON.h"
 
 namespace {
@@ -21,21 +22,9 @@ KOBSysJSONValue Parse(const std::string& s, HRESULT* hr = nullptr) {
   return v;
 }
 
-KOBSysJSONValue Num(double d) {
-  KOBSysJSONValue v;
-  v.Set(d);
-  return v;
-}
-KOBSysJSONValue Int(long long n) {
-  KOBSysJSONValue v;
-  v.Set(n);
-  return v;
-}
-KOBSysJSONValue Str(const std::string& s) {
-  KOBSysJSONValue v;
-  v.Set(QORUnicodeString(s));
-  return v;
-}
+KOBSysJSONValue Num(double d) { return qortest::JSONOf(d); }
+KOBSysJSONValue Int(long long n) { return qortest::JSONOf(n); }
+KOBSysJSONValue Str(const std::string& s) { return qortest::JSONBytes(s); }
 
 // A value of every type, with hostile keys, duplicates and nesting.
 KOBSysJSONValue Sample() {

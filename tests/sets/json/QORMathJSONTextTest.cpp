@@ -7,15 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "JSONValues.h"
 #include "QORMathematics/QORMathJSONText.h"
 
 namespace {
 
-KOBSysJSONValue Num(double d) {
-  KOBSysJSONValue v;
-  v.Set(d);
-  return v;
-}
+KOBSysJSONValue Num(double d) { return qortest::JSONOf(d); }
 
 KOBSysJSONValue Point(double x, double y, double z) {
   KOBSysJSONObject o;
@@ -36,16 +33,9 @@ std::string Indented(const KOBSysJSONValue& v) {
   return QORMathJSON::toString(v, static_cast<QORMathJSON::JSONTextFormatEnum>(7));
 }
 
-std::string TempPath(const char* name) {
-  return std::string(::testing::TempDir()) + "qor_json_" + std::to_string(::getpid()) + name;
-}
+std::string TempPath(const char* name) { return qortest::TempPath("qor_json_", name); }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qortest::ReadAll;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "JSONValues.h"
 #include "QORMathematics/QORMathJSONBson.h"
 
 namespace {
@@ -32,15 +33,7 @@ KOBSysJSONValue Arr(const std::vector<KOBSysJSONValue>& values) {
 
 template <class T>
 KOBSysJSONValue V(T x) {
-  KOBSysJSONValue v;
-  v.Set(x);
-  return v;
-}
-
-KOBSysJSONValue Str(const std::string& bytes) {
-  KOBSysJSONValue v;
-  v.Set(QORUnicodeString(bytes));
-  return v;
+  return qortest::JSONOf(x);
 }
 
 const KOBSysJSONValue kEmpty;
@@ -84,24 +77,12 @@ std::string Int32Element(const std::string& key, int32_t n) {
 }
 
 std::string Fixture(const char* name) {
-  std::ifstream in(std::string(QOR_SOURCE_DIR) + "/tests/sets/json2/fixtures/" + name,
-                   std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_FALSE(s.str().empty()) << name;
-  return s.str();
+  const std::string bytes = qortest::ReadAll(std::string(QOR_SOURCE_DIR) + "/tests/sets/json2/fixtures/" + name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
 }
 
-std::string TempPath(const char* name) {
-  return std::string(::testing::TempDir()) + "qor_bson_" + std::to_string(::getpid()) + name;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string TempPath(const char* name) { return qortest::TempPath("qor_bson_", name); }
 
 // True when every member of `part` is the member at the same place in
 // `whole`.
@@ -166,7 +147,7 @@ TEST(QORMathJSONBson, RoundTripsValues) {
       {"nesting and empty containers", nested, {}},
       {"empty values left out", Obj({{"e", kEmpty}, {"a", Arr({kEmpty, V(1), kEmpty})}}),
        Obj({{"a", Arr({V(1)})}})},
-      {"texts cut at a zero byte", Obj({{"s", Str(std::string("ab\0cd", 5))}}),
+      {"texts cut at a zero byte", Obj({{"s", qortest::JSONBytes(std::string("ab\0cd", 5))}}),
        Obj({{"s", V("ab")}})},
   };
   for (const Case& c : cases) {
@@ -338,7 +319,7 @@ TEST(QORMathJSONBson, Files) {
   const KOBSysJSONValue value = Obj({{"a", V(1.0)}, {"l", Arr({V("x"), V(true)})}});
   std::string path = TempPath("file.bson");
   ASSERT_TRUE(QORMathJSON::toBsonFile(value, path));
-  EXPECT_EQ(ReadAll(path), Encode(value));
+  EXPECT_EQ(qortest::ReadAll(path), Encode(value));
   EXPECT_EQ(QORMathJSON::fromBsonFile(path), value);
   // Only objects are written; the file is left alone.
   EXPECT_FALSE(QORMathJSON::toBsonFile(Arr({V(1)}), path));
