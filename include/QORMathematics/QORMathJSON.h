@@ -83,7 +83,8 @@ QOR_API bool math(const KOBSysJSONValue& v, QORMath3x3Matrix& out);
 // 12 coefficients as for matrices. Other values: false, untouched.
 QOR_API bool math(const KOBSysJSONValue& v, QORMathTransformation& out);
 // The image of the canonical frame by the transformation read from an
-// identity; always overwritten.
+// identity; always overwritten. Matrix columns that make no frame keep the
+// canonical directions (origin still set) and give false.
 QOR_API bool math(const KOBSysJSONValue& v, QORMathAxis& out);
 // Both corners must read; the box is then built with reordering. Otherwise
 // false, untouched.

@@ -233,8 +233,14 @@ bool math(const KOBSysJSONValue& v, QORMathTransformation& out) {
 bool math(const KOBSysJSONValue& v, QORMathAxis& out) {
   QORMathTransformation t;
   const bool ok = math(v, t);
-  out = t * QORMathOIJK;
-  return ok;
+  // The image of the canonical frame, set without the axis constructor, which
+  // raises for matrix columns that make no frame: those keep the canonical
+  // directions and give false.
+  QORMathAxis image = QORMathOIJK;
+  const QORMathVector o = t.GetVector();
+  const bool framed = image.Set(QORMathPoint(o.GetX(), o.GetY(), o.GetZ()), t.GetMatrix()) == S_OK;
+  out = image;
+  return ok && framed;
 }
 
 bool math(const KOBSysJSONValue& v, QORMathBox& out) {

@@ -237,6 +237,10 @@ TEST(QORMathJSONMap, PartialReads) {
   EXPECT_FALSE(math(Parse("4"), a));
   EXPECT_EQ(Coords(a.GetOrigin()), (std::vector<double>{0, 0, 0}));
   EXPECT_EQ(Coords(a.GetThirdDirection()), (std::vector<double>{0, 0, 1}));
+  // Columns that make no frame: no error raised, the canonical directions.
+  EXPECT_FALSE(math(Parse("[1,2,3,4,5,6,7,8,9,10,11,12]"), a));
+  EXPECT_EQ(Coords(a.GetOrigin()), (std::vector<double>{10, 11, 12}));
+  EXPECT_EQ(Coords(a.GetFirstDirection()), (std::vector<double>{1, 0, 0}));
 
   QORMathBox b(5, 6, 5, 6, 5, 6);
   EXPECT_TRUE(math(Parse(R"({"LowPoint":[1,1,1],"HighPoint":{"X":0,"Y":2,"Z":0}})"), b));
