@@ -8,15 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace qor::wavelet {
+#include "wavelet/transform/QORWaveletLevels.h"
 
-// ceil(s / 2^k): the arithmetic shift plus one when a low bit is lost. The
-// shift count is taken modulo 32, as the stored streams were made.
-inline int32_t LevelSize(int32_t s, int32_t k) {
-  const unsigned sh = static_cast<unsigned>(k) & 31u;
-  const uint32_t lowMask = sh ? ((1u << sh) - 1u) : 0u;
-  return (s >> sh) + ((static_cast<uint32_t>(s) & lowMask) ? 1 : 0);
-}
+namespace qor::wavelet {
 
 class CodedRegion {
  public:
@@ -26,11 +20,11 @@ class CodedRegion {
   // region it counts.
   CodedRegion(int32_t w, int32_t h, int32_t outer, int32_t inner) : w_(w) {
     if (w <= 0 || h <= 0) return;
-    ow_ = std::max(0, LevelSize(w, outer));
-    oh_ = std::max(0, LevelSize(h, outer));
+    ow_ = std::max(0, LevelSide(w, outer));
+    oh_ = std::max(0, LevelSide(h, outer));
     if (inner >= 0) {
-      iw_ = std::min(ow_, std::max(0, LevelSize(w, inner)));
-      ih_ = std::min(oh_, std::max(0, LevelSize(h, inner)));
+      iw_ = std::min(ow_, std::max(0, LevelSide(w, inner)));
+      ih_ = std::min(oh_, std::max(0, LevelSide(h, inner)));
     }
     rw_ = ow_ - iw_;
     top_ = static_cast<int64_t>(ih_) * rw_;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "wavelet/coders/QORCodedRegion.h"
+#include "wavelet/transform/QORWaveletLevels.h"
 
 namespace qor::wavelet {
 
@@ -149,14 +149,14 @@ BandZones::BandZones(int32_t w, int32_t h, const QORWavelet_QINFO& q) {
   }
   levels_ = std::min(L_, limit);
   for (uint32_t k = 0; k < levels_; ++k) {
-    wh_[k] = LevelSize(w, k + 1);
-    hh_[k] = LevelSize(h, k + 1);
-    wf_[k] = LevelSize(w, k);
-    hf_[k] = LevelSize(h, k);
+    wh_[k] = LevelSide(w, k + 1);
+    hh_[k] = LevelSide(h, k + 1);
+    wf_[k] = LevelSide(w, k);
+    hf_[k] = LevelSide(h, k);
   }
   wh_[levels_] = hh_[levels_] = 0;
-  wf_[levels_] = LevelSize(w, levels_);
-  hf_[levels_] = LevelSize(h, levels_);
+  wf_[levels_] = LevelSide(w, levels_);
+  hf_[levels_] = LevelSide(h, levels_);
   int32_t z = q.zoneWidth;
   for (uint32_t k = 0; k <= levels_; ++k) {
     const int32_t half = WrapAdd(z, f) / 2;

@@ -19,11 +19,6 @@ uint32_t LevelCount(int32_t width, int32_t height) {
   return levels;
 }
 
-int32_t LevelSide(int32_t size, uint32_t level) {
-  const uint32_t low = (uint32_t{1} << level) - 1;
-  return (size >> level) + ((static_cast<uint32_t>(size) & low) != 0 ? 1 : 0);
-}
-
 namespace {
 
 template <class T>

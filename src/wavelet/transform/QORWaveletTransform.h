@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "wavelet/transform/QORWaveletLevels.h"
+
 namespace qor::wavelet {
 
 // Auto picks SSE2 for a 16-byte aligned square image of power-of-two side,
@@ -16,8 +18,6 @@ enum class Road { Auto, Portable, Sse2 };
 
 // Smallest L with 2^L >= max(width, height); 0 for a 1 x 1 image.
 uint32_t LevelCount(int32_t width, int32_t height);
-// Side of the level region: ceil(size / 2^level) for size >= 0, level < 32.
-int32_t LevelSide(int32_t size, uint32_t level);
 
 // Returns false for an unsupported type (float: 0..6, int: 2 and 4) or a
 // null image; the image is then untouched.

@@ -23,11 +23,11 @@ std::vector<int64_t> CursorWalk(const qw::CodedRegion& r) {
   return p;
 }
 
-TEST(CodedRegion, LevelSizeIsTheCeilingWithTheShiftTakenModulo32) {
+TEST(CodedRegion, LevelSideIsTheCeilingWithTheShiftTakenModulo32) {
   struct {
     int s, k, want;
   } cases[] = {{256, 8, 1}, {5, 1, 3}, {5, 2, 2}, {7, 0, 7}, {1000, 3, 125}, {1001, 3, 126}, {9, 32, 9}, {9, 33, 5}};
-  for (auto c : cases) EXPECT_EQ(qw::LevelSize(c.s, c.k), c.want) << c.s << " >> " << c.k;
+  for (auto c : cases) EXPECT_EQ(qw::LevelSide(c.s, c.k), c.want) << c.s << " >> " << c.k;
 }
 
 TEST(CodedRegion, WalksTheRingBetweenOuterAndInnerBlocks) {
