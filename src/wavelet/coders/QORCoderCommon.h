@@ -10,6 +10,7 @@
 
 #include "wavelet/coders/QORCodedRegion.h"
 #include "wavelet/coders/QORSymbolTable.h"
+#include "wavelet/coders/QORValueMap.h"
 
 namespace qor::wavelet {
 
@@ -42,36 +43,50 @@ inline void StoreValue(char* image, int64_t p, int32_t v) { image[p] = static_ca
 // can say.
 inline bool EncodableSize(int64_t n) { return n >= 0 && n <= INT32_MAX; }
 
-// Finds the table index of a value: a 256-entry lookup for bytes, a search
-// over the values in ascending order for words.
+// Finds the table index of a value: a 256-entry lookup for bytes, an array
+// over the values' span or a hash map for words (the last value found is
+// kept, as wavelet bands hold long runs of one value).
 class ValueIndex {
  public:
-  ValueIndex(const SymbolTable& table, bool byteForm) : byteForm_(byteForm) {
+  ValueIndex(const SymbolTable& table, bool byteForm) : byteForm_(byteForm), words_(1) {
     if (byteForm_) {
-      byteIndex_.assign(256, 0);
-      for (uint32_t i = 0; i < table.size(); ++i) byteIndex_[static_cast<unsigned char>(table[i].value)] = i;
-    } else {
-      sorted_.reserve(table.size());
-      for (uint32_t i = 0; i < table.size(); ++i) sorted_.push_back({table[i].value, i});
-      std::sort(sorted_.begin(), sorted_.end(), [](const Entry& x, const Entry& y) { return x.value < y.value; });
+      dense_.assign(256, 0);
+      for (uint32_t i = 0; i < table.size(); ++i) dense_[static_cast<unsigned char>(table[i].value)] = i;
+      return;
     }
+    if (table.empty()) return;
+    int32_t hi = INT32_MIN;
+    lo_ = INT32_MAX;
+    for (const SymbolRecord& r : table) lo_ = std::min(lo_, r.value), hi = std::max(hi, r.value);
+    if (int64_t{hi} - lo_ < kDenseSpan) {
+      dense_.assign(static_cast<size_t>(int64_t{hi} - lo_ + 1), 0);
+      for (uint32_t i = 0; i < table.size(); ++i) dense_[static_cast<size_t>(int64_t{table[i].value} - lo_)] = i;
+      return;
+    }
+    hashed_ = true;
+    words_ = ValueMap(table.size());
+    for (uint32_t i = 0; i < table.size(); ++i) words_.Slot(table[i].value) = i + 1;
   }
 
+  // v must be a value of the table (every region value is).
   uint32_t operator()(int32_t v) const {
-    if (byteForm_) return byteIndex_[static_cast<unsigned char>(v)];
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), v,
-                               [](const Entry& e, int32_t x) { return e.value < x; });
-    return it->index;  // every region value is in the table
+    if (byteForm_) return dense_[static_cast<unsigned char>(v)];
+    if (!hashed_) return dense_[static_cast<size_t>(int64_t{v} - lo_)];
+    if (v != last_ || lastIndex_ == 0) {
+      last_ = v;
+      lastIndex_ = words_.Find(v);
+    }
+    return lastIndex_ - 1;
   }
 
  private:
-  struct Entry {
-    int32_t value;
-    uint32_t index;
-  };
   bool byteForm_;
-  std::vector<uint32_t> byteIndex_;
-  std::vector<Entry> sorted_;
+  bool hashed_ = false;
+  int32_t lo_ = 0;
+  std::vector<uint32_t> dense_;
+  ValueMap words_;
+  mutable int32_t last_ = 0;
+  mutable uint32_t lastIndex_ = 0;
 };
 
 inline int32_t ReadValue(const int* image, int64_t p) { return image[p]; }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <vector>
+
+#include "wavelet/coders/QORValueMap.h"
 
 namespace qor::wavelet {
 namespace {
@@ -14,22 +18,81 @@ void SortByCount(SymbolTable::iterator first, SymbolTable::iterator last) {
   });
 }
 
+// Equal counts by value, as a 64-bit key: count high, value (its sign bit
+// flipped, so the unsigned order is the signed one) low.
+uint64_t OrderKey(const SymbolRecord& r) {
+  return (uint64_t{r.count} << 32) | (static_cast<uint32_t>(r.value) ^ 0x80000000u);
+}
+
+// The order of SortByCount in linear time: least significant 16-bit digit
+// first, a pass skipped when every key has the same digit.
+void RadixByCount(SymbolTable& table) {
+  const size_t m = table.size();
+  std::vector<uint64_t> keys(m), spare(m);
+  std::vector<SymbolRecord> moved(m);
+  for (size_t i = 0; i < m; ++i) keys[i] = OrderKey(table[i]);
+  std::vector<uint32_t> count(65536);
+  for (unsigned shift = 0; shift < 64; shift += 16) {
+    std::fill(count.begin(), count.end(), 0u);
+    for (uint64_t k : keys) ++count[(k >> shift) & 0xFFFF];
+    if (count[(keys[0] >> shift) & 0xFFFF] == m) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : count) {
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (size_t i = 0; i < m; ++i) {
+      const uint32_t at = count[(keys[i] >> shift) & 0xFFFF]++;
+      spare[at] = keys[i];
+      moved[at] = table[i];
+    }
+    keys.swap(spare);
+    table.swap(moved);
+  }
+}
+
 }  // namespace
 
+// Counted in one walk: straight into an array when the values span at most
+// kDenseSpan (quantised bands do), else through a hash map where runs of one
+// value (the zeros of a band) skip the lookup.
 SymbolTable GatherSymbols_32(const int* image, const CodedRegion& region) {
-  std::vector<int32_t> values;
-  values.reserve(static_cast<size_t>(region.Size()));
-  region.ForEach([&](int64_t p) { values.push_back(image[p]); });
-  std::sort(values.begin(), values.end());
-
   SymbolTable table;
-  for (size_t i = 0; i < values.size();) {
-    size_t j = i + 1;
-    while (j < values.size() && values[j] == values[i]) ++j;
-    table.push_back({values[i], static_cast<uint32_t>(j - i), 0, 0});
-    i = j;
+  if (region.Size() == 0) return table;
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  region.ForEach([&](int64_t p) {
+    lo = std::min(lo, image[p]);
+    hi = std::max(hi, image[p]);
+  });
+  if (int64_t{hi} - lo < kDenseSpan) {
+    std::vector<uint32_t> counts(static_cast<size_t>(int64_t{hi} - lo + 1));
+    uint32_t* at = counts.data() - static_cast<int64_t>(lo);
+    region.ForEach([&](int64_t p) { ++at[image[p]]; });
+    for (size_t i = 0; i < counts.size(); ++i)
+      if (counts[i]) table.push_back({static_cast<int32_t>(lo + static_cast<int64_t>(i)), counts[i], 0, 0});
+  } else {
+    ValueMap counts;
+    int32_t last = 0;
+    uint32_t* lastCount = nullptr;
+    region.ForEach([&](int64_t p) {
+      const int32_t v = image[p];
+      if (lastCount && v == last) {
+        ++*lastCount;
+        return;
+      }
+      lastCount = &counts.Slot(v);
+      ++*lastCount;
+      last = v;
+    });
+    table.reserve(counts.Size());
+    counts.ForEach([&](int32_t v, uint32_t c) { table.push_back({v, c, 0, 0}); });
   }
-  SortByCount(table.begin(), table.end());
+  // Short tables sort faster by comparison; both give the one order.
+  if (table.size() <= 1024)
+    SortByCount(table.begin(), table.end());
+  else
+    RadixByCount(table);
   return table;
 }
 

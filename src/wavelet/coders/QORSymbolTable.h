@@ -22,6 +22,10 @@ struct SymbolRecord {
 
 using SymbolTable = std::vector<SymbolRecord>;
 
+// Values spanning at most this many are counted and looked up in plain
+// arrays rather than hashed.
+constexpr int64_t kDenseSpan = int64_t{1} << 16;
+
 // Word form: the distinct values of the region in ascending order of count.
 // Equal counts are ordered by value, so streams repeat from run to run.
 SymbolTable GatherSymbols_32(const int* image, const CodedRegion& region);
