@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "QORMathematics/QORWaveletCompression.h"
@@ -31,6 +32,7 @@ template <class T>
 struct Kernels {
   LineKernels<T> forward, inverse;
   BlockKernel blockForward = nullptr, blockInverse = nullptr;  // types 5 and 6
+  bool fused = false;  // levels through the strip road below
 };
 
 // Lines shorter than this go to the portable kernel on the SSE2 road too.
@@ -61,7 +63,7 @@ void Interleave(T* x, int32_t n, ptrdiff_t stride, T* scratch) {
 // Columns are rearranged kColumnGroup at a time, so that each row is read
 // and written in one short contiguous piece rather than one sample per cache
 // line; the scratch holds that many lines.
-constexpr int32_t kColumnGroup = 8;
+constexpr int32_t kColumnGroup = 16;
 
 template <bool Inverse, class T>
 void Columns(T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
@@ -105,10 +107,98 @@ void InverseLevel(const Kernels<T>& k, T* image, ptrdiff_t width, int32_t cw, in
   }
 }
 
-bool UseSse2(const void* image, int32_t width, int32_t height, Road road) {
-  if (road != Road::Auto) return road == Road::Sse2;
+// Where sample i of an n-sample line goes when the line is split into its
+// even samples, then its odd ones.
+inline int32_t SplitAt(int32_t i, int32_t n) { return (i & 1) ? (i + n) / 2 : i / 2; }
+
+// The strip road of a level whose sides are both at least kShortLine. Each
+// pass moves a piece of the image into the scratch (four rows side by side,
+// or a strip of up to kStrip columns), runs the four-line kernels there on
+// contiguous samples, and writes it back already split into sub-bands, so a
+// level reads and writes the image twice whatever its width. Every line sees
+// the same kernel as on the line-by-line road (groups of four from the first
+// line, the rest one by one) with the same operations in the same order: the
+// lifting of a column does not depend on where the row split has put it.
+constexpr int32_t kStrip = 16;
+
+template <bool Inverse, class T>
+void RowsByFour(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
+  int32_t r = 0;
+  for (; r + 4 <= ch; r += 4) {
+    T* rows = image + r * width;
+    for (int32_t i = 0; i < cw; ++i) {
+      const int32_t from = Inverse ? SplitAt(i, cw) : i;
+      for (int32_t j = 0; j < 4; ++j) scratch[4 * i + j] = rows[j * width + from];
+    }
+    k.four(scratch, cw, 4, 1);
+    for (int32_t i = 0; i < cw; ++i) {
+      const int32_t to = Inverse ? i : SplitAt(i, cw);
+      for (int32_t j = 0; j < 4; ++j) rows[j * width + to] = scratch[4 * i + j];
+    }
+  }
+  for (; r < ch; ++r) {
+    T* row = image + r * width;
+    if (Inverse) Interleave(row, cw, 1, scratch);
+    k.one(row, cw, 1);
+    if (!Inverse) Deinterleave(row, cw, 1, scratch);
+  }
+}
+
+template <bool Inverse, class T>
+void ColumnsByStrip(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
+  int32_t c = 0;
+  while (cw - c >= 4) {
+    const int32_t g = std::min(kStrip, (cw - c) & ~3);
+    for (int32_t i = 0; i < ch; ++i)
+      std::memcpy(scratch + i * g, image + (Inverse ? SplitAt(i, ch) : i) * width + c, sizeof(T) * g);
+    for (int32_t q = 0; q < g; q += 4) k.four(scratch + q, ch, g, 1);
+    for (int32_t i = 0; i < ch; ++i)
+      std::memcpy(image + (Inverse ? i : SplitAt(i, ch)) * width + c, scratch + i * g, sizeof(T) * g);
+    c += g;
+  }
+  for (; c < cw; ++c) {
+    if (Inverse) Interleave(image + c, ch, width, scratch);
+    k.one(image + c, ch, width);
+    if (!Inverse) Deinterleave(image + c, ch, width, scratch);
+  }
+}
+
+// True when the strip road may take this level.
+template <class T>
+bool ByStrips(const Kernels<T>& k, const LineKernels<T>& lines, int32_t cw, int32_t ch) {
+  return k.fused && lines.four && cw >= kShortLine && ch >= kShortLine;
+}
+
+template <class T>
+void ForwardStrips(const Kernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
+  RowsByFour<false>(k.forward, image, width, cw, ch, scratch);
+  ColumnsByStrip<false>(k.forward, image, width, cw, ch, scratch);
+}
+
+template <class T>
+void InverseStrips(const Kernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
+  ColumnsByStrip<true>(k.inverse, image, width, cw, ch, scratch);
+  RowsByFour<true>(k.inverse, image, width, cw, ch, scratch);
+}
+
+// The rounding of the type 0 and 1 inverses tells the roads apart: the
+// folded twins are kept for the aligned square power-of-two images that have
+// always had them, so every image keeps its bits.
+bool FoldedImage(const void* image, int32_t width, int32_t height) {
   return (reinterpret_cast<uintptr_t>(image) & 15) == 0 && width == height && width > 0 &&
          (width & (width - 1)) == 0;
+}
+
+struct RoadChoice {
+  bool vectorised, folded, fused;
+};
+
+RoadChoice Choose(const void* image, int32_t width, int32_t height, Road road) {
+  switch (road) {
+    case Road::Portable: return {false, false, false};
+    case Road::Sse2: return {true, true, false};
+    default: return {true, FoldedImage(image, width, height), true};
+  }
 }
 
 template <class T>
@@ -124,26 +214,34 @@ void Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t f
     for (uint32_t l = from; l != to; ++l) {
       const int32_t cw = LevelSide(width, l), ch = LevelSide(height, l);
       if (cw < 2 || ch < 2) break;  // final, even when to is larger
-      ForwardLevel(k, image, width, cw, ch, scratch.get());
+      if (ByStrips(k, k.forward, cw, ch))
+        ForwardStrips(k, image, width, cw, ch, scratch.get());
+      else
+        ForwardLevel(k, image, width, cw, ch, scratch.get());
     }
   } else {
     for (uint32_t l = to; l > from; --l) {
       const int32_t cw = LevelSide(width, l - 1), ch = LevelSide(height, l - 1);
       if (cw < 2 || ch < 2) continue;  // never ran forward
-      InverseLevel(k, image, width, cw, ch, scratch.get());
+      if (ByStrips(k, k.inverse, cw, ch))
+        InverseStrips(k, image, width, cw, ch, scratch.get());
+      else
+        InverseLevel(k, image, width, cw, ch, scratch.get());
     }
   }
 }
 
-bool FloatKernels(int32_t type, bool vectorised, Kernels<float>& k) {
+bool FloatKernels(int32_t type, RoadChoice road, Kernels<float>& k) {
+  const bool vectorised = road.vectorised;
+  k.fused = road.fused;
   switch (type) {
     case 0:
       k.forward = {Cdf97Forward0, vectorised ? sse2::Cdf97Forward0 : nullptr};
-      k.inverse = {Cdf97Inverse0, vectorised ? sse2::Cdf97Inverse0 : nullptr};
+      k.inverse = {Cdf97Inverse0, vectorised ? (road.folded ? sse2::Cdf97Inverse0 : sse2::Cdf97Inverse0Unfolded) : nullptr};
       return true;
     case 1:
       k.forward = {Cdf97Forward1, vectorised ? sse2::Cdf97Forward1 : nullptr};
-      k.inverse = {Cdf97Inverse1, vectorised ? sse2::Cdf97Inverse1 : nullptr};
+      k.inverse = {Cdf97Inverse1, vectorised ? (road.folded ? sse2::Cdf97Inverse1 : sse2::Cdf97Inverse1Unfolded) : nullptr};
       return true;
     case 2:
       k.forward = {LeGallForward32f, vectorised ? sse2::LeGallForward32f : nullptr};
@@ -170,7 +268,9 @@ bool FloatKernels(int32_t type, bool vectorised, Kernels<float>& k) {
   }
 }
 
-bool IntKernels(int32_t type, bool vectorised, Kernels<int32_t>& k) {
+bool IntKernels(int32_t type, RoadChoice road, Kernels<int32_t>& k) {
+  const bool vectorised = road.vectorised;
+  k.fused = road.fused;
   switch (type) {
     case 2:
       k.forward = {LeGallForward32, vectorised ? sse2::LeGallForward32 : nullptr};
@@ -190,7 +290,7 @@ bool IntKernels(int32_t type, bool vectorised, Kernels<int32_t>& k) {
 bool TransformFloat(float* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
                     int32_t toLevel, bool inverse, Road road) {
   Kernels<float> k{};
-  if (!FloatKernels(type, UseSse2(image, width, height, road), k) || !image) return false;
+  if (!FloatKernels(type, Choose(image, width, height, road), k) || !image) return false;
   Run(k, image, width, height, fromLevel, toLevel, inverse);
   return true;
 }
@@ -198,7 +298,7 @@ bool TransformFloat(float* image, int32_t width, int32_t height, int32_t type, i
 bool TransformInt(int32_t* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
                   int32_t toLevel, bool inverse, Road road) {
   Kernels<int32_t> k{};
-  if (!IntKernels(type, UseSse2(image, width, height, road), k) || !image) return false;
+  if (!IntKernels(type, Choose(image, width, height, road), k) || !image) return false;
   Run(k, image, width, height, fromLevel, toLevel, inverse);
   return true;
 }

@@ -15,6 +15,9 @@ using IntLines4 = void (*)(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t li
 
 void Cdf97Forward0(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void Cdf97Inverse0(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
+// Without the folded end step: the portable inverse's bits.
+void Cdf97Inverse0Unfolded(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
+void Cdf97Inverse1Unfolded(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void Cdf97Forward1(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void Cdf97Inverse1(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void LeGallForward32f(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
