@@ -1,8 +1,9 @@
 #include "wavelet/transform/QORWaveletTransform.h"
 
 #include <algorithm>
+#include <xmmintrin.h>
+
 #include <cstddef>
-#include <cstring>
 #include <memory>
 
 #include "QORMathematics/QORWaveletCompression.h"
@@ -121,20 +122,83 @@ inline int32_t SplitAt(int32_t i, int32_t n) { return (i & 1) ? (i + n) / 2 : i 
 // lifting of a column does not depend on where the row split has put it.
 constexpr int32_t kStrip = 16;
 
+// Four rows of 4-byte samples to and from the scratch's sample-major layout
+// (scratch[4i + j] is sample i of row j), four samples of each row at a time
+// through 4x4 transposes; `split` rows hold their even samples first, then
+// their odd ones. Only bits move, so the float shuffles serve ints too.
+template <class T>
+void GatherRows(const T* rows, ptrdiff_t width, int32_t n, bool split, T* scratch) {
+  static_assert(sizeof(T) == 4);
+  const float* r0 = reinterpret_cast<const float*>(rows);
+  float* out = reinterpret_cast<float*>(scratch);
+  auto load = [&](int32_t j, int32_t at) { return _mm_loadu_ps(r0 + j * width + at); };
+  int32_t i = 0;
+  if (split) {
+    const int32_t h0 = (n + 1) / 2;
+    for (int32_t m = 0; m + 4 <= n / 2; m += 4, i += 8) {
+      __m128 e0 = load(0, m), e1 = load(1, m), e2 = load(2, m), e3 = load(3, m);
+      __m128 o0 = load(0, h0 + m), o1 = load(1, h0 + m), o2 = load(2, h0 + m), o3 = load(3, h0 + m);
+      _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+      _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+      float* q = out + 4 * (2 * m);
+      _mm_storeu_ps(q, e0), _mm_storeu_ps(q + 4, o0), _mm_storeu_ps(q + 8, e1), _mm_storeu_ps(q + 12, o1);
+      _mm_storeu_ps(q + 16, e2), _mm_storeu_ps(q + 20, o2), _mm_storeu_ps(q + 24, e3), _mm_storeu_ps(q + 28, o3);
+    }
+  } else {
+    for (; i + 4 <= n; i += 4) {
+      __m128 a = load(0, i), b = load(1, i), c = load(2, i), d = load(3, i);
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      _mm_storeu_ps(out + 4 * i, a), _mm_storeu_ps(out + 4 * i + 4, b);
+      _mm_storeu_ps(out + 4 * i + 8, c), _mm_storeu_ps(out + 4 * i + 12, d);
+    }
+  }
+  for (; i < n; ++i) {
+    const int32_t from = split ? SplitAt(i, n) : i;
+    for (int32_t j = 0; j < 4; ++j) scratch[4 * i + j] = rows[j * width + from];
+  }
+}
+
+template <class T>
+void ScatterRows(T* rows, ptrdiff_t width, int32_t n, bool split, const T* scratch) {
+  static_assert(sizeof(T) == 4);
+  float* r0 = reinterpret_cast<float*>(rows);
+  const float* in = reinterpret_cast<const float*>(scratch);
+  auto store = [&](int32_t j, int32_t at, __m128 v) { _mm_storeu_ps(r0 + j * width + at, v); };
+  int32_t i = 0;
+  if (split) {
+    const int32_t h0 = (n + 1) / 2;
+    for (int32_t m = 0; m + 4 <= n / 2; m += 4, i += 8) {
+      const float* q = in + 4 * (2 * m);
+      __m128 e0 = _mm_loadu_ps(q), o0 = _mm_loadu_ps(q + 4), e1 = _mm_loadu_ps(q + 8), o1 = _mm_loadu_ps(q + 12);
+      __m128 e2 = _mm_loadu_ps(q + 16), o2 = _mm_loadu_ps(q + 20), e3 = _mm_loadu_ps(q + 24),
+             o3 = _mm_loadu_ps(q + 28);
+      _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+      _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
+      store(0, m, e0), store(1, m, e1), store(2, m, e2), store(3, m, e3);
+      store(0, h0 + m, o0), store(1, h0 + m, o1), store(2, h0 + m, o2), store(3, h0 + m, o3);
+    }
+  } else {
+    for (; i + 4 <= n; i += 4) {
+      __m128 a = _mm_loadu_ps(in + 4 * i), b = _mm_loadu_ps(in + 4 * i + 4);
+      __m128 c = _mm_loadu_ps(in + 4 * i + 8), d = _mm_loadu_ps(in + 4 * i + 12);
+      _MM_TRANSPOSE4_PS(a, b, c, d);
+      store(0, i, a), store(1, i, b), store(2, i, c), store(3, i, d);
+    }
+  }
+  for (; i < n; ++i) {
+    const int32_t to = split ? SplitAt(i, n) : i;
+    for (int32_t j = 0; j < 4; ++j) rows[j * width + to] = scratch[4 * i + j];
+  }
+}
+
 template <bool Inverse, class T>
 void RowsByFour(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
   int32_t r = 0;
   for (; r + 4 <= ch; r += 4) {
     T* rows = image + r * width;
-    for (int32_t i = 0; i < cw; ++i) {
-      const int32_t from = Inverse ? SplitAt(i, cw) : i;
-      for (int32_t j = 0; j < 4; ++j) scratch[4 * i + j] = rows[j * width + from];
-    }
+    GatherRows(rows, width, cw, Inverse, scratch);
     k.four(scratch, cw, 4, 1);
-    for (int32_t i = 0; i < cw; ++i) {
-      const int32_t to = Inverse ? i : SplitAt(i, cw);
-      for (int32_t j = 0; j < 4; ++j) rows[j * width + to] = scratch[4 * i + j];
-    }
+    ScatterRows(rows, width, cw, !Inverse, scratch);
   }
   for (; r < ch; ++r) {
     T* row = image + r * width;
@@ -144,16 +208,31 @@ void RowsByFour(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t cw, 
   }
 }
 
+// One row piece of a strip: g samples, whole vectors when g is a multiple
+// of four. Rows of a strip lie a whole row apart, beyond the reach of the
+// hardware prefetch, so the row `ahead` is asked for explicitly.
+template <class T>
+inline void CopyPiece(T* to, const T* from, int32_t g, const T* ahead) {
+  static_assert(sizeof(T) == 4);
+  _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+  const float* f = reinterpret_cast<const float*>(from);
+  float* t = reinterpret_cast<float*>(to);
+  for (int32_t q = 0; q < g; q += 4) _mm_storeu_ps(t + q, _mm_loadu_ps(f + q));
+}
+
+constexpr int32_t kAhead = 32;  // rows
+
 template <bool Inverse, class T>
 void ColumnsByStrip(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
   int32_t c = 0;
   while (cw - c >= 4) {
     const int32_t g = std::min(kStrip, (cw - c) & ~3);
-    for (int32_t i = 0; i < ch; ++i)
-      std::memcpy(scratch + i * g, image + (Inverse ? SplitAt(i, ch) : i) * width + c, sizeof(T) * g);
+    auto row = [&](int32_t i, bool split) {
+      return image + (split ? SplitAt(std::min(i, ch - 1), ch) : std::min(i, ch - 1)) * width + c;
+    };
+    for (int32_t i = 0; i < ch; ++i) CopyPiece(scratch + i * g, row(i, Inverse), g, row(i + kAhead, Inverse));
     for (int32_t q = 0; q < g; q += 4) k.four(scratch + q, ch, g, 1);
-    for (int32_t i = 0; i < ch; ++i)
-      std::memcpy(image + (Inverse ? i : SplitAt(i, ch)) * width + c, scratch + i * g, sizeof(T) * g);
+    for (int32_t i = 0; i < ch; ++i) CopyPiece(row(i, !Inverse), scratch + i * g, g, row(i + kAhead, !Inverse));
     c += g;
   }
   for (; c < cw; ++c) {
@@ -209,7 +288,7 @@ void Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t f
   const uint32_t to = toLevel < 0 ? levels : std::min(static_cast<uint32_t>(toLevel), levels);
   // One side non-positive: no level can run.
   if (width < 1 || height < 1) return;
-  std::unique_ptr<T[]> scratch(new T[size_t(kColumnGroup) * std::max(width, height)]);
+  std::unique_ptr<T[]> scratch(new T[size_t(std::max(kColumnGroup, kStrip)) * std::max(width, height)]);
   if (!inverse) {
     for (uint32_t l = from; l != to; ++l) {
       const int32_t cw = LevelSide(width, l), ch = LevelSide(height, l);

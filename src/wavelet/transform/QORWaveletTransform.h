@@ -11,9 +11,12 @@
 
 namespace qor::wavelet {
 
-// Auto picks SSE2 for a 16-byte aligned square image of power-of-two side,
-// the portable kernels otherwise. The SSE2 twins handle any size, so tests
-// and benchmarks may force either road on any image.
+// Auto takes the SSE2 twins for every image, through the strip road; only
+// a 16-byte aligned square image of power-of-two side gets the folded type 0
+// and 1 inverse twins, all others the unfolded ones (the portable bits).
+// Portable and Sse2 run the line-by-line road with the portable kernels or
+// with the folded twins, so tests and benchmarks may force either on any
+// image.
 enum class Road { Auto, Portable, Sse2 };
 
 // Smallest L with 2^L >= max(width, height); 0 for a 1 x 1 image.
