@@ -89,7 +89,7 @@ void CoderMemcpy(benchmark::State& state) {
 
 struct Image {
   explicit Image(size_t n, bool shifted)
-      : mem(static_cast<char*>(std::aligned_alloc(64, n * 4 + 64))), at(mem + (shifted ? 4 : 0)) {}
+      : mem(static_cast<char*>(std::aligned_alloc(64, (n * 4 + 127) / 64 * 64))), at(mem + (shifted ? 4 : 0)) {}
   ~Image() { std::free(mem); }
   char* mem;
   char* at;

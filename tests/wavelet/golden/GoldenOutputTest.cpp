@@ -110,7 +110,7 @@ uint64_t TransformHash(int type, int from, int to) {
   uint64_t h = Fnv("", 0);
   for (const Shape& s : kShapes) {
     const size_t n = static_cast<size_t>(s.w) * s.h;
-    std::unique_ptr<T, decltype(&std::free)> mem(static_cast<T*>(std::aligned_alloc(16, (n + 4) * sizeof(T) + 16)),
+    std::unique_ptr<T, decltype(&std::free)> mem(static_cast<T*>(std::aligned_alloc(16, ((n + 4) * sizeof(T) + 15) / 16 * 16)),
                                                  &std::free);
     T* image = mem.get() + (s.shifted ? 1 : 0);
     const std::vector<int> v = Values(1, n, 77 + s.w * 3 + s.h);
