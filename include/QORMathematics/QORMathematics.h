@@ -128,6 +128,7 @@
 #include "QORMathematics/QORTrdOptions.h"
 #include "QORMathematics/QORTrdRep.h"
 #include "QORMathematics/QORTrdReport.h"
+#include "QORMathematics/QORTrdSSet.h"
 #include "QORMathematics/QORTrdSet.h"
 #include "QORMathematics/QORUnicodeString.h"
 #include "QORMathematics/QORUuid.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../matching/SyntheticBody.h"
+#include "BodyFaces.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORSoftwareConfiguration.h"
 #include "QORMathematics/QORTrdOptions.h"
@@ -17,32 +17,12 @@
 #include "QORMathematics/QORZULError.h"
 
 using qortest::Body;
+using qortest::Faces;
 using T3 = QORMathTransformation;
 
 namespace {
 
 constexpr double kAngle = 1e-6, kSquareLength = 1e-10;
-
-// The body's faces: the profile, the two box ends and the ring.
-struct Faces {
-  std::vector<std::unique_ptr<QORTrdSet>> sets;
-  QORListPtrQORTrdRep reps;
-  explicit Faces(const Body& b, bool withRing = true) {
-    const int ranges[4][2] = {{0, 6}, {6, 10}, {10, 14}, {14, 22}};
-    for (int f = 0; f < (withRing ? 4 : 3); ++f) {
-      auto s = std::make_unique<QORTrdSet>(static_cast<unsigned char>(1));
-      for (int i = ranges[f][0]; i < ranges[f][1]; ++i) s->Trd().Append(new QORTrd(*b.trd[i]));
-      s->SetTag(f + 1);
-      reps.Append(s.get());
-      sets.push_back(std::move(s));
-    }
-  }
-  double Mass() const {
-    double m = 0;
-    for (auto& s : sets) m += s->GetSize() * s->GetSize();
-    return m;
-  }
-};
 
 void ExpectNear(const T3& T, const T3& expected) {
   double a[12], b[12];
