@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <thread>
 
@@ -48,6 +49,69 @@ static bool SlabGraphRoad() {
   const bool ok = instances.Size() == 2;
   delete pattern;
   delete target;
+  return ok;
+}
+
+// Similarity road: a body of three faces (the corners of an L-shaped profile,
+// the corners of a block, a ring), a moved copy of it and a different body
+// (a wider ring); their signatures are streamed compressed, read back, and
+// the first is searched for in the two others.
+static bool SimilarityRoad() {
+  const QORMathTransformation motion =
+      QORMathTransformation(QORMathVector(3, -2, 5)) *
+      QORMathTransformation(0.7, QORMathLine(QORMathPoint(1, -1, 0.5), QORMathVector(1, 2, 2)));
+  auto unit = [](const QORMathVector& v) { return v * (1.0 / v.Norm()); };
+  auto body = [&](const QORMathTransformation& M, double ring) {
+    QORListPtrQORTrdSet sets;
+    auto add = [&](QORTrdSet* s, const QORMathPoint& o, const QORMathVector& i, const QORMathVector& j) {
+      s->Trd().Append(new QORTrd(M * o, M * i, M * j, M * (i ^ j), QORTrd::VertexJAgainstI));
+    };
+    QORTrdSet* profile = new QORTrdSet(static_cast<unsigned char>(1));
+    const double corner[6][2] = {{0, 0}, {5, 0}, {5, 1}, {2, 1}, {2, 3}, {0, 3}};
+    for (int k = 0; k < 6; ++k) {
+      const double *p = corner[k], *next = corner[(k + 1) % 6], *prev = corner[(k + 5) % 6];
+      add(profile, QORMathPoint(p[0], p[1], 0), unit(QORMathVector(next[0] - p[0], next[1] - p[1], 0)),
+          unit(QORMathVector(prev[0] - p[0], prev[1] - p[1], 0)));
+    }
+    QORTrdSet* block = new QORTrdSet(static_cast<unsigned char>(1));
+    for (double y : {0.0, 1.0})
+      for (double z : {0.0, 3.0})
+        add(block, QORMathPoint(7, y, z), QORMathVector(0, y == 0 ? 1 : -1, 0), QORMathVector(0, 0, z == 0 ? 1 : -1));
+    QORTrdSet* circle = new QORTrdSet(static_cast<unsigned char>(2));
+    for (int k = 0; k < 8; ++k) {
+      const double a = (45.0 * k + 10.0) * M_PI / 180.0;
+      add(circle, QORMathPoint(2 + ring * std::cos(a), -4 + ring * std::sin(a), 2),
+          QORMathVector(-std::sin(a), std::cos(a), 0), QORMathVector(-std::cos(a), -std::sin(a), 0));
+    }
+    sets.Append(profile), sets.Append(block), sets.Append(circle);
+    QORTrdDic* dictionary = nullptr;
+    QORTrdSSet signature(10.0, sets, dictionary);
+    // Stored and read back, as a caller keeps signatures.
+    unsigned char* bytes = nullptr;
+    int length = 0;
+    signature.Stream(bytes, length, 6);
+    std::printf("  signature of %d faces: %d bytes compressed\n", signature.GetSets().Size(), length);
+    return std::make_unique<QORTrdSSet>(bytes, 1);
+  };
+  std::printf("similarity road:\n");
+  auto original = body(QORMathTransformation(), 1.5), moved = body(motion, 1.5),
+       other = body(QORMathTransformation(), 2.0);
+  QORSoftwareConfiguration configuration;
+  QORTrdReport found, refused;
+  const HRESULT same = original->IsSimilar(configuration, *moved, 1.0, QORTrdOptionsDefault, found);
+  const HRESULT different = original->IsSimilar(configuration, *other, 1.0, QORTrdOptionsDefault, refused);
+  QORMathTransformation T;
+  found.GetTransformation(T);
+  double got[12], expected[12], error = 0;
+  T.GetCoef(got, 12);
+  motion.GetCoef(expected, 12);
+  for (int i = 0; i < 12; ++i) error = std::fmax(error, std::fabs(got[i] - expected[i]));
+  std::printf("  moved copy: result %d, similarity %.6f, motion found to %.1e\n", same, found.GetSimilarity(),
+              error);
+  std::printf("  different shape: result %d (not similar)\n", different);
+  const bool ok =
+      same == S_OK && std::fabs(found.GetSimilarity() - 1.0) < 1e-12 && error < 1e-6 && different == S_FALSE;
+  std::printf("  %s\n", ok ? "ok" : "WRONG");
   return ok;
 }
 
@@ -146,5 +210,6 @@ int main() {
   const bool obbOk = obb.IsDefined() && refused == E_FAIL && !none.IsDefined();
   std::printf("oriented box from a null array: 0x%08x, box %s (%s)\n", static_cast<unsigned>(refused),
               none.IsDefined() ? "defined" : "undefined", obbOk ? "ok" : "WRONG");
+  if (!SimilarityRoad()) return 1;
   return exact && solveOk && obbOk ? 0 : 1;
 }

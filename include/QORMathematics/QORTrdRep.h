@@ -62,8 +62,9 @@ class QOR_API QORTrdRep : public QORZULVirtual {
                               QORTrd::SimilarityType type, unsigned char invariant, double angleTol,
                               double squareLengthTol, double ratio, QORTrdRepMultiRun& run, QORTrdReport& report);
   // Drops the candidates already tried in this pass; TRUE when some remain.
-  static unsigned char Check(QORListValQORMathTransformation& candidates, QORListPtrQORMathTransformation* const packages,
-                             double angleTol, double lengthTol, QORTrd::SimilarityType type);
+  static unsigned char Check(QORListValQORMathTransformation& candidates,
+                             QORListPtrQORMathTransformation* const packages, double angleTol, double lengthTol,
+                             QORTrd::SimilarityType type);
   // 0..63 from the fractional part of the absolute trace.
   static int GetPackage(const QORMathTransformation& t);
   // Deletes duplicate solutions (the earlier one stays) and sorts the rest.

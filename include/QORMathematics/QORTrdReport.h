@@ -39,8 +39,7 @@ class QOR_API QORTrdReport : public QORZULVirtual {
   // A new report equal to this one but without alternatives.
   virtual QORTrdReport* Clone() const;
   // Called once by the search on its final report; S_OK and nothing here.
-  virtual HRESULT MatchAdjacentReps(QORSoftwareConfiguration& configuration, double angleTol,
-                                    double squareLengthTol);
+  virtual HRESULT MatchAdjacentReps(QORSoftwareConfiguration& configuration, double angleTol, double squareLengthTol);
   virtual void CreateSimilarBodies(QORSoftwareConfiguration* configuration, QORGeoFactory* factory);
   // Called for each side-0 position the search visits; nothing here.
   virtual void SetProgress(double done, double total);
@@ -65,8 +64,7 @@ class QOR_API QORTrdReport : public QORZULVirtual {
   unsigned char IsFullyIsometric() const;
   // count: the side's reps; matched: its fully mapped entries.
   void GetMatchedFacesCount(int& matched0, int& count0, int& matched1, int& count1) const;
-  void GetMatchedFacesCount(int& fully0, int& fully1, int& partially0, int& partially1, int& not0,
-                            int& not1) const;
+  void GetMatchedFacesCount(int& fully0, int& fully1, int& partially0, int& partially1, int& not0, int& not1) const;
   // Parallel lists of pairs (entry n of out0 with entry n of out1), or the
   // reps of no pair; appended to; S_OK.
   HRESULT GetFullyMappedRep(QORListPtrQORTrdRep& out0, QORListPtrQORTrdRep& out1);

@@ -63,8 +63,9 @@ int QORTrdRep::GetPackage(const QORMathTransformation& t) {
   return std::min(63, static_cast<int>(std::floor(f * 64.0)));
 }
 
-unsigned char QORTrdRep::Check(QORListValQORMathTransformation& candidates, QORListPtrQORMathTransformation* const packages,
-                               double angleTol, double lengthTol, QORTrd::SimilarityType) {
+unsigned char QORTrdRep::Check(QORListValQORMathTransformation& candidates,
+                               QORListPtrQORMathTransformation* const packages, double angleTol, double lengthTol,
+                               QORTrd::SimilarityType) {
   for (int c = candidates.Size(); c >= 1; --c) {
     const QORListPtrQORMathTransformation& bucket = packages[GetPackage(candidates[c])];
     for (int s = 1; s <= bucket.Size(); ++s) {

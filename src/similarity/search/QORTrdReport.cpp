@@ -13,10 +13,7 @@
 QORTrdReport::QORTrdReport() : _Similarity(0.0), _ProgressBar(nullptr) {}
 
 QORTrdReport::QORTrdReport(const QORTrdReport& o)
-    : QORZULVirtual(o),
-      _Transformation(o._Transformation),
-      _Similarity(o._Similarity),
-      _ProgressBar(o._ProgressBar) {
+    : QORZULVirtual(o), _Transformation(o._Transformation), _Similarity(o._Similarity), _ProgressBar(o._ProgressBar) {
   for (int s = 0; s < 2; ++s) {
     _Rep[s] = o._Rep[s];
     _RepMap[s] = o._RepMap[s];
@@ -318,10 +315,11 @@ void QORTrdReport::Dump(std::ostream* os) const {
   int fully[2], partially[2], none[2];
   GetMatchedFacesCount(fully[0], fully[1], partially[0], partially[1], none[0], none[1]);
   o << "Similarity=" << _Similarity << "\n";
-  o << "nbFullyMapped / nbPartiallyMapped / nbNotMapped :" << "\n";
-  for (int s = 0; s < 2; ++s)
-    o << "  [" << s << "] " << fully[s] << " / " << partially[s] << " / " << none[s] << "\n";
-  o << "\n" << "Transformation=";
+  o << "nbFullyMapped / nbPartiallyMapped / nbNotMapped :"
+    << "\n";
+  for (int s = 0; s < 2; ++s) o << "  [" << s << "] " << fully[s] << " / " << partially[s] << " / " << none[s] << "\n";
+  o << "\n"
+    << "Transformation=";
   _Transformation.Dump(&o);
   for (int s = 0; s < 2; ++s) {
     o << "\nRepTag[" << s << "]=";
@@ -334,11 +332,13 @@ void QORTrdReport::Dump(std::ostream* os) const {
   const QORRawCollint& map0 = _RepMap[0];
   const QORRawCollint& map1 = _RepMap[1];
 
-  o << "-------------------- FullyMapped = " << fully[0] << "/" << fully[1] << " --------------------" << "\n";
+  o << "-------------------- FullyMapped = " << fully[0] << "/" << fully[1] << " --------------------"
+    << "\n";
   for (int k = 1; k <= map0.Size(); ++k) {
     const int v = map0[k];
     if (v <= 0) continue;
-    o << "[" << 0 << "][" << k << "] " << TagAt(0, k) << "\t<->\t" << "[" << 1 << "][" << v << "] " << TagAt(1, v);
+    o << "[" << 0 << "][" << k << "] " << TagAt(0, k) << "\t<->\t"
+      << "[" << 1 << "][" << v << "] " << TagAt(1, v);
     if (wasSeen(v)) o << "\t# WARNING # [" << 1 << "][" << v << "]" << TagAt(1, v) << " was already mapped !";
     o << "\n";
     seen.push_back(v);
@@ -346,8 +346,10 @@ void QORTrdReport::Dump(std::ostream* os) const {
   for (int k = 1; k <= map1.Size(); ++k) {
     const int v = map1[k];
     if (v <= 0 || wasSeen(k)) continue;
-    o << "[" << 0 << "][" << v << "] " << TagAt(0, v) << "\t<->\t" << "[" << 1 << "][" << k << "] " << TagAt(1, k)
-      << "\t# WARNING # [" << 0 << "][" << v << "]" << TagAt(0, v) << " was already mapped !" << "\n";
+    o << "[" << 0 << "][" << v << "] " << TagAt(0, v) << "\t<->\t"
+      << "[" << 1 << "][" << k << "] " << TagAt(1, k) << "\t# WARNING # [" << 0 << "][" << v << "]" << TagAt(0, v)
+      << " was already mapped !"
+      << "\n";
   }
 
   o << "-------------------- PartiallyMapped = " << partially[0] << "/" << partially[1] << " --------------------"
@@ -356,7 +358,8 @@ void QORTrdReport::Dump(std::ostream* os) const {
   for (int k = 1; k <= map0.Size(); ++k) {
     if (map0[k] >= 0) continue;
     const int64_t v = -int64_t{map0[k]};
-    o << "[" << 0 << "][" << k << "] " << TagAt(0, k) << "\t<~>\t" << "[" << 1 << "][" << v << "] " << TagAt(1, v);
+    o << "[" << 0 << "][" << k << "] " << TagAt(0, k) << "\t<~>\t"
+      << "[" << 1 << "][" << v << "] " << TagAt(1, v);
     if (wasSeen(v)) o << "\t# WARNING # [" << 1 << "][" << v << "]" << TagAt(1, v) << " was already mapped !";
     o << "\n";
     seen.push_back(v);
@@ -364,13 +367,15 @@ void QORTrdReport::Dump(std::ostream* os) const {
   for (int k = 1; k <= map1.Size(); ++k) {
     if (map1[k] >= 0 || wasSeen(k)) continue;
     const int64_t v = -int64_t{map1[k]};
-    o << "[" << 0 << "][" << v << "] " << TagAt(0, v) << "\t<~>\t" << "[" << 1 << "][" << k << "] " << TagAt(1, k);
+    o << "[" << 0 << "][" << v << "] " << TagAt(0, v) << "\t<~>\t"
+      << "[" << 1 << "][" << k << "] " << TagAt(1, k);
     if (wasSeen(v)) o << "# WARNING # [" << 0 << "][" << v << "]" << TagAt(0, v) << " was already mapped !";
     o << "\n";
   }
 
   for (int s = 0; s < 2; ++s) {
-    o << "-------------------- NotMapped[" << s << "] = " << none[s] << " --------------------" << "\n";
+    o << "-------------------- NotMapped[" << s << "] = " << none[s] << " --------------------"
+      << "\n";
     for (int k = 1; k <= _RepMap[s].Size(); ++k)
       if (_RepMap[s][k] == 0) o << "[" << s << "][" << k << "] " << TagAt(s, k) << ", ";
     o << "\n";
@@ -393,7 +398,10 @@ void QORTrdReport::Dump(std::ostream* os) const {
 
   for (int n = 1; n <= _Alternatives.Size(); ++n) {
     if (!_Alternatives[n]) continue;
-    o << "\n" << "----------" << "\n" << " Alternative[" << n << "]=";
+    o << "\n"
+      << "----------"
+      << "\n"
+      << " Alternative[" << n << "]=";
     _Alternatives[n]->Dump(&o);
   }
 }

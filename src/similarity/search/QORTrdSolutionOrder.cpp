@@ -118,20 +118,26 @@ int QORTrdReport::Compare(QORTrdReport& a, QORTrdReport& b, double lengthTol, do
 
   if (std::fabs(a._Similarity - b._Similarity) >
       std::fmax(std::fabs(a._Similarity), std::fabs(b._Similarity)) * eps + eps6) {
-    o << "#KO#: not same similarity (" << a._Similarity << " != " << b._Similarity << " vs " << eps6 << ")" << "\n";
+    o << "#KO#: not same similarity (" << a._Similarity << " != " << b._Similarity << " vs " << eps6 << ")"
+      << "\n";
     agree = false;
   }
   if (!QORTrd::AreEqual(a._Transformation, b._Transformation, lengthTol, angleTol)) {
-    o << "#KO#: not same transformation" << "\n";
+    o << "#KO#: not same transformation"
+      << "\n";
     agree = false;
   }
   const int na = a._Alternatives.Size(), nb = b._Alternatives.Size();
   if (na != nb) {
-    o << "#KO#: not same alternatives count (" << na << " != " << nb << ")" << "\n";
+    o << "#KO#: not same alternatives count (" << na << " != " << nb << ")"
+      << "\n";
     agree = false;
   } else {
     for (int n = 1; n <= na; ++n) {
-      o << "-----" << "\n" << "Alternative " << n << ":" << "\n";
+      o << "-----"
+        << "\n"
+        << "Alternative " << n << ":"
+        << "\n";
       QORTrdReport* x = a._Alternatives[n];
       QORTrdReport* y = b._Alternatives[n];
       if (!x != !y) {
@@ -141,7 +147,9 @@ int QORTrdReport::Compare(QORTrdReport& a, QORTrdReport& b, double lengthTol, do
         agree = false;
       }
     }
-    if (na >= 1) o << "-----" << "\n";
+    if (na >= 1)
+      o << "-----"
+        << "\n";
   }
 
   auto partnerTag = [](const QORTrdReport& r, int side, int v) -> uint32_t {
@@ -190,8 +198,8 @@ int QORTrdReport::Compare(QORTrdReport& a, QORTrdReport& b, double lengthTol, do
           const int va = a._RepMap[s][k], vb = b._RepMap[s][k];
           if (va == vb) continue;
           ++differing;
-          o << "RepMap[" << s << "," << k << "] " << va << " != " << vb << " (Tag: " << a.TagAt(s, k)
-            << " mapped with " << partnerTag(a, s, va) << " != " << partnerTag(b, s, vb) << ")" << std::endl;
+          o << "RepMap[" << s << "," << k << "] " << va << " != " << vb << " (Tag: " << a.TagAt(s, k) << " mapped with "
+            << partnerTag(a, s, va) << " != " << partnerTag(b, s, vb) << ")" << std::endl;
         }
       if (differing > 0) {
         o << "UnMatchedRepCount=" << differing << ">" << 0 << std::endl;

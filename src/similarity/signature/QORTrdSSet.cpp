@@ -138,9 +138,8 @@ HRESULT QORTrdSSet::Stream(unsigned char*& buffer, int& length, int level) {
   // "not compressed".
   if (level != 0 && R > 0) {
     uint64_t n = QORSysCompressBound(static_cast<uint64_t>(R));
-    std::unique_ptr<unsigned char[]> compressed(n <= static_cast<uint64_t>(INT_MAX) ? new (std::nothrow)
-                                                                                          unsigned char[n]
-                                                                                    : nullptr);
+    std::unique_ptr<unsigned char[]> compressed(
+        n <= static_cast<uint64_t>(INT_MAX) ? new (std::nothrow) unsigned char[n] : nullptr);
     if (compressed && QORSysCompress2(payload.get(), static_cast<uint64_t>(R), level, compressed.get(), &n) == 0 &&
         n <= static_cast<uint64_t>(INT_MAX - kHeader - 1)) {
       payload = std::move(compressed);

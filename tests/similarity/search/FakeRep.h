@@ -29,8 +29,8 @@ struct FakeRep : QORTrdRep {
   void PutColor(int r, int g, int b) override { colour = {r, g, b}; }
   // One trihedron at p, so the rep has a centre.
   void At(const QORMathPoint& p) {
-    trd.Append(new QORTrd(p, QORMathVector(1, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1),
-                          QORTrd::VertexJAgainstI));
+    trd.Append(
+        new QORTrd(p, QORMathVector(1, 0, 0), QORMathVector(0, 1, 0), QORMathVector(0, 0, 1), QORTrd::VertexJAgainstI));
   }
 
   unsigned tag;

@@ -191,7 +191,8 @@ TEST(TrdIsometrySearch, RefusalsBeforeAnyRepOperation) {
   Script script;
   ScriptedLists lists(script, {1, 2, 3}, {1, 2, 3, 4});
   QORTrdReport report;
-  for (double ratio : {0.0, -0.5, 1.5, std::nan("")}) EXPECT_EQ(lists.Search(ratio, QORTrdOptionsDefault, report), E_FAIL);
+  for (double ratio : {0.0, -0.5, 1.5, std::nan("")})
+    EXPECT_EQ(lists.Search(ratio, QORTrdOptionsDefault, report), E_FAIL);
   EXPECT_EQ(lists.Search(1.0, QORTrdOptionsDefault, report), S_FALSE);  // sizes differ
   QORTrdOptions both;
   both.SetOnlyPositiveSimilarity(1);

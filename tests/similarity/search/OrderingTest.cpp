@@ -132,8 +132,7 @@ TEST(TrdSolutionOrder, CompareReportsAgreeingAndDiffering) {
   EXPECT_EQ(QORTrdReport::Compare(x, z, 1e-6, 1e-6, &mapping), 1);
   const std::string text = mapping.str();
   EXPECT_NE(text.find("#KO#: not same alternatives count (0 != 1)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("UnMatched Rep Count[0]=4>0: \n{11,21} {12,22} {11,21} {12,22} \n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("UnMatched Rep Count[0]=4>0: \n{11,21} {12,22} {11,21} {12,22} \n"), std::string::npos) << text;
   EXPECT_NE(text.find("RepMap[0,1] 1 != 2 (Tag: 11 mapped with 21 != 22)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("UnMatchedRepCount=4>0\n"), std::string::npos) << text;
 }

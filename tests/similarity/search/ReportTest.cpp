@@ -279,8 +279,7 @@ TEST(TrdReport, DumpWarnsOfARepMappedTwiceAndColoursTheReps) {
                       "already mapped !\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("-------------------- NotMapped[1] = 1 --------------------\n[1][1] 201, \n"),
-            std::string::npos);
+  EXPECT_NE(text.find("-------------------- NotMapped[1] = 1 --------------------\n[1][1] 201, \n"), std::string::npos);
   EXPECT_EQ(sides.owned[0]->colour, std::vector<int>({0, 15, 0}));
   EXPECT_EQ(sides.owned[2]->colour, std::vector<int>({15, 7, 0}));
   EXPECT_EQ(sides.owned[3]->colour, std::vector<int>({0, 15, 7}));
