@@ -4,20 +4,16 @@
 // never stop the process.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "QORMathematics/QORTrdByteReader.h"
 #include "QORMathematics/QORTrdReport.h"
+#include "TrdFuzzSupport.h"
+
+using qorfuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::vector<unsigned char> Bytes(const QORTrdReport& r) {
   unsigned char* buffer = nullptr;
@@ -27,10 +23,6 @@ std::vector<unsigned char> Bytes(const QORTrdReport& r) {
   ::operator delete(buffer);
   return out;
 }
-
-struct NullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
 
 }  // namespace
 
@@ -49,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(back.ReadStream(again) == S_OK && again.Position() == static_cast<int>(first.size()));
   Check(Bytes(back) == first);
 
-  NullBuffer sink;
-  std::ostream os(&sink);
+  qorfuzz::NullStream os;
   r.Dump(&os);
   QORTrdReport::Compare(r, back, 1e-6, 1e-6, &os);
   QORListPtrQORTrdRep un[2];

@@ -3,18 +3,14 @@
 // writes a stream (stored and compressed) that reads back to the same one.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "QORMathematics/QORTrdSSet.h"
+#include "TrdFuzzSupport.h"
+
+using qorfuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 std::vector<unsigned char> Write(QORTrdSSet& s, int level) {
   unsigned char* buffer = nullptr;
@@ -24,10 +20,6 @@ std::vector<unsigned char> Write(QORTrdSSet& s, int level) {
   delete[] buffer;
   return out;
 }
-
-struct NullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
 
 }  // namespace
 
@@ -47,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(back.ReadStream(bytes.data(), static_cast<int>(bytes.size())) == S_OK);
     Check(Write(back, 0) == stored);
   }
-  NullBuffer sink;
-  std::ostream os(&sink);
+  qorfuzz::NullStream os;
   s.Dump(&os);
   return 0;
 }
