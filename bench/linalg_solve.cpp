@@ -12,6 +12,7 @@
 #include "QORMathematics/QORMathProcessor.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/solve/QORLinearSetup.h"
+#include "linalg/solve/QORSolveBlocked.h"
 
 #ifdef QOR_HAVE_OPENBLAS
 extern "C" {
@@ -63,6 +64,13 @@ void BM_QORLinearSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(QORLinearSolve(A.data(), B.data(), 0.0, n, 1, n));
   }
   QORLinearMaxThreads = saved;
+}
+
+// The step-by-step road that the blocked one replaces, same bits.
+void BM_QORLinearSolveStepRoad(benchmark::State& state) {
+  qor::linalg::SetBlockedRoad(0, 0);
+  BM_QORLinearSolve(state);
+  qor::linalg::SetBlockedRoad(128, 0);
 }
 
 // The same solve on the padded form with the AVX road forced.
@@ -136,6 +144,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_QORLinearSolve)->Apply(Sizes);
+BENCHMARK(BM_QORLinearSolveStepRoad)->Apply(Sizes);
 BENCHMARK(BM_QORLinearSolveAvx)->Apply(Sizes);
 #ifdef QOR_HAVE_OPENBLAS
 BENCHMARK(BM_OpenBLASDgesv)->Apply(Sizes);

@@ -62,6 +62,7 @@ QOR_AVX void RowsAbove(double* x, const double* const* c, const double* f, int64
 struct AvxRoad {
   const QORAvxMaskRow* masks;
   int64_t Pivot(const double* col, int64_t rows, double& best) const { return qor::linalg::PivotAvx(col, rows, best); }
+  qor::linalg::SolvePivotScan PivotScan() const { return &qor::linalg::PivotAvx; }
   void Trailing(double* pivot, int64_t r, int64_t ld) const {
     qor::linalg::CombineColumnsAvx(pivot, pivot + ld, ld, r, r, 1024, masks);
   }

@@ -44,6 +44,7 @@ namespace {
 
 struct Sse2Road {
   int64_t Pivot(const double* col, int64_t rows, double& best) const { return PivotSSE2(col, rows, best); }
+  SolvePivotScan PivotScan() const { return &PivotSSE2; }
   void Trailing(double* pivot, int64_t r, int64_t ld) const { QORLinearCombineThread(0, 0, r, pivot, r, ld); }
   void RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
     for (int64_t c = 0; c < nrhs; ++c) {

@@ -8,6 +8,7 @@
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "linalg/solve/QORLinearSetup.h"
+#include "linalg/solve/QORSolveBlocked.h"
 
 namespace qor::linalg {
 
@@ -55,11 +56,24 @@ void BackSubstituteWith(const double* A, int64_t ld, double* x, int64_t n, Rows 
 }
 
 // The elimination and back substitution with a road's pieces: Pivot(col,
-// rows, best), Trailing(pivot, r, ld) (the step's update on this thread),
-// RightHandSides(pivot, B + k, ld, nrhs, r) and BackSubstitute(A, ld, x, n).
+// rows, best), PivotScan() (the same scan as a function), Trailing(pivot, r,
+// ld) (the step's update on this thread), RightHandSides(pivot, B + k, ld,
+// nrhs, r) and BackSubstitute(A, ld, x, n). Large orders take the blocked
+// road, which gives the same bits; the pool serves it only for the solver's
+// own dispatch, whose caller holds the pool claim.
 template <class Road>
 int Eliminate(const Road& road, double* A, double* B, double eps, int64_t n, int64_t nrhs, int64_t ld, int t,
               int maxThreads, QORLinearDispatchFunction dispatch) {
+  if (UseBlockedRoad(n)) {
+    const bool pooled = maxThreads >= 2 && dispatch == &LinearCombineDispatch;
+    const int64_t r = EliminateBlocked(road.PivotScan(), A, B, eps, n, nrhs, ld, t, pooled);
+    if (r >= 0) return int(r);
+    if (r == -1) {
+      for (int64_t c = 0; c < nrhs; ++c) road.BackSubstitute(A, ld, B + c * ld, n);
+      return -1;
+    }
+    // No buffers for the blocked road: the step-by-step one, nothing touched yet.
+  }
   for (int64_t k = 0; k < n; ++k) {
     double* col = A + k + k * ld;
     double best = 0;

@@ -1,0 +1,244 @@
+#include "linalg/solve/QORSolveBlocked.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORMathPoolThread.h"
+#include "linalg/kernels/QORSolveTile.h"
+#include "linalg/solve/QORLinearSetup.h"
+
+namespace qor::linalg {
+namespace {
+
+constexpr int64_t kDefaultMinOrder = 128;
+constexpr int64_t kDefaultPanel = 128;
+constexpr int64_t kColumnChunk = 48;    // factors of one chunk stay in the second-level cache
+constexpr int64_t kRowBlockTiles = 16;  // 128 rows of multipliers reused by every tile column
+constexpr int64_t kMinPooledColumns = 64;
+
+std::atomic<int64_t> g_minOrder{kDefaultMinOrder};
+std::atomic<int64_t> g_panel{kDefaultPanel};
+
+// One panel's steps k0 .. k0 + s - 1, applied to the columns on its right
+// (colStart .. n - 1) and to the right-hand sides, seen as one run of
+// columns: first the columns of A, then those of B.
+struct PanelWork {
+  double* A;
+  double* B;
+  int64_t ld, n, k0, s;
+  const int64_t* piv;
+  const double* inv;
+  const double* Lb;     // the panel's columns, rows k0 .. n-1, later exchanges applied
+  int64_t ldl;
+  const double* Lpack;  // rows k0 + s .. in tiles of 8 rows: tile t holds L[8q + i] at Lpack + t * 8 * s
+  const double* Lband;  // the panel's rows in tiles of 8, tile b holding the 8b steps above it at 32 b^2
+  int64_t colStart, aCols;
+  bool avx;
+};
+
+// One tile row of C against one tile column of factors, `depth` steps.
+inline void TileUpdate(const PanelWork& P, const double* L, const double* F, double* C, int64_t depth, int64_t cols) {
+  if (P.avx)
+    SolveTileAvx_8x6(L, F, C, P.ld, depth, cols);
+  else
+    SolveTileC_8x6(L, F, C, P.ld, depth, cols);
+}
+
+// Columns [begin, end) of one matrix (all at stride ld), numbered from `first`.
+void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end) {
+  thread_local std::vector<double> fpack;
+  const int64_t s = P.s, k0 = P.k0, pe = k0 + s, ld = P.ld, m2 = P.n - pe;
+  const int64_t tiles = m2 / kSolveTileRows, bandTiles = s / kSolveTileRows;
+  fpack.resize(size_t(s * kColumnChunk));
+  for (int64_t jc = begin; jc < end; jc += kColumnChunk) {
+    const int64_t je = std::min(end, jc + kColumnChunk);
+    const int64_t width = je - jc, tileCols = (width + kSolveTileCols - 1) / kSolveTileCols;
+    auto factor = [&](int64_t v, int64_t q) -> double& {
+      const int64_t w = v - jc;
+      return fpack[size_t((w / kSolveTileCols) * kSolveTileCols * s + q * kSolveTileCols + w % kSolveTileCols)];
+    };
+    // The exchanges are moves: the rows go to their final places first.
+    for (int64_t v = jc; v < je; ++v) {
+      double* c = first + v * ld;
+      for (int64_t q = 0; q < s; ++q) {
+        const int64_t k = k0 + q, p = P.piv[q];
+        if (p != k) std::swap(c[k], c[p]);
+      }
+    }
+    for (int64_t jt = 0; jt < tileCols; ++jt)
+      for (int64_t j = width - jt * kSolveTileCols; j < kSolveTileCols; ++j)
+        for (int64_t q = 0; q < s; ++q) fpack[size_t(jt * kSolveTileCols * s + q * kSolveTileCols + j)] = 0.0;
+    // The panel's own rows, eight at a time: the updates of the steps above
+    // the block as tiles, then the block's steps in order, each row scaled
+    // once its earlier updates are in, as in the step-by-step road.
+    for (int64_t b = 0; b * kSolveTileRows < s; ++b) {
+      const int64_t q0 = b * kSolveTileRows, q1 = std::min(s, q0 + kSolveTileRows);
+      if (q0 > 0 && b < bandTiles) {
+        for (int64_t jt = 0; jt < tileCols; ++jt)
+          TileUpdate(P, P.Lband + q0 * q0 / 2, fpack.data() + jt * kSolveTileCols * s,
+                     first + (jc + jt * kSolveTileCols) * ld + k0 + q0, q0,
+                     std::min(kSolveTileCols, width - jt * kSolveTileCols));
+      } else if (q0 > 0) {
+        for (int64_t v = jc; v < je; ++v) {
+          double* c = first + v * ld;
+          for (int64_t i = k0 + q0; i < k0 + q1; ++i) {
+            double x = c[i];
+            for (int64_t q = 0; q < q0; ++q) x = x + factor(v, q) * P.Lb[q * P.ldl + (i - k0)];
+            c[i] = x;
+          }
+        }
+      }
+      for (int64_t v = jc; v < je; ++v) {
+        double* c = first + v * ld;
+        for (int64_t q = q0; q < q1; ++q) {
+          const int64_t k = k0 + q;
+          c[k] = c[k] * P.inv[q];
+          const double f = 0.0 - c[k];
+          factor(v, q) = f;
+          const double* l = P.Lb + q * P.ldl;
+          for (int64_t i = k + 1; i < k0 + q1; ++i) c[i] = c[i] + f * l[i - k0];
+        }
+      }
+    }
+    // Rows below the panel: every tile of multipliers against every tile
+    // column, in blocks of rows reused from the second-level cache.
+    for (int64_t t0 = 0; t0 < tiles; t0 += kRowBlockTiles) {
+      const int64_t t1 = std::min(tiles, t0 + kRowBlockTiles);
+      for (int64_t jt = 0; jt < tileCols; ++jt) {
+        const double* F = fpack.data() + jt * kSolveTileCols * s;
+        const int64_t cols = std::min(kSolveTileCols, width - jt * kSolveTileCols);
+        double* C = first + (jc + jt * kSolveTileCols) * ld + pe;
+        for (int64_t t = t0; t < t1; ++t)
+          TileUpdate(P, P.Lpack + t * kSolveTileRows * s, F, C + t * kSolveTileRows, s, cols);
+      }
+    }
+    // The last rows, fewer than a tile.
+    for (int64_t v = jc; v < je; ++v) {
+      double* c = first + v * ld;
+      for (int64_t i = pe + tiles * kSolveTileRows; i < P.n; ++i) {
+        double x = c[i];
+        for (int64_t q = 0; q < s; ++q) x = x + factor(v, q) * P.Lb[q * P.ldl + (i - k0)];
+        c[i] = x;
+      }
+    }
+  }
+}
+
+void ApplyRange(const PanelWork& P, int64_t begin, int64_t end) {
+  if (begin < P.aCols) ApplyColumns(P, P.A + P.colStart * P.ld, begin, std::min(end, P.aCols));
+  if (end > P.aCols) ApplyColumns(P, P.B, std::max(begin, P.aCols) - P.aCols, end - P.aCols);
+}
+
+void PanelRange(void* object, int64_t, int64_t begin, int64_t end) {
+  ApplyRange(*static_cast<const PanelWork*>(object), begin, end);
+}
+
+// Applies steps k0 .. k0 + s - 1 to the columns colStart .. n - 1 and to B.
+void ApplyPanel(PanelWork& P, int64_t nrhs, int& t, bool pooled) {
+  const int64_t s = P.s, k0 = P.k0, rows = P.n - k0;
+  if (s == 0) return;
+  // The multipliers, with the exchanges of later steps applied to the
+  // columns of earlier ones so that they follow the rows they scale.
+  double* Lb = const_cast<double*>(P.Lb);
+  for (int64_t q = 0; q < s; ++q) std::memcpy(Lb + q * P.ldl, P.A + k0 + (k0 + q) * P.ld, size_t(rows) * sizeof(double));
+  for (int64_t q = 1; q < s; ++q) {
+    const int64_t k = k0 + q, p = P.piv[q];
+    if (p == k) continue;
+    for (int64_t c = 0; c < q; ++c) std::swap(Lb[c * P.ldl + (k - k0)], Lb[c * P.ldl + (p - k0)]);
+  }
+  const int64_t pe = k0 + s, tiles = (P.n - pe) / kSolveTileRows;
+  double* Lpack = const_cast<double*>(P.Lpack);
+  for (int64_t tt = 0; tt < tiles; ++tt)
+    for (int64_t q = 0; q < s; ++q)
+      for (int64_t i = 0; i < kSolveTileRows; ++i)
+        Lpack[tt * kSolveTileRows * s + q * kSolveTileRows + i] = Lb[q * P.ldl + (pe - k0) + tt * kSolveTileRows + i];
+
+  double* Lband = const_cast<double*>(P.Lband);
+  for (int64_t b = 1; (b + 1) * kSolveTileRows <= s; ++b)
+    for (int64_t q = 0; q < b * kSolveTileRows; ++q)
+      for (int64_t i = 0; i < kSolveTileRows; ++i)
+        Lband[b * b * kSolveTileRows * kSolveTileRows / 2 + q * kSolveTileRows + i] = Lb[q * P.ldl + b * kSolveTileRows + i];
+
+  P.aCols = P.n - P.colStart;
+  const int64_t cols = P.aCols + nrhs;
+  if (cols <= 0) return;
+  if (pooled && cols >= kMinPooledColumns) {
+    for (int lower = LowerThreadExponent(t, int(cols)); lower != t; lower = LowerThreadExponent(t, int(cols)))
+      t = lower;
+    if (t >= 1) {
+      QORMathPoolThread* pool = QORLinearContext->pool;
+      pool->SetLogThreads(t);
+      pool->SetStobAlgo(&P, &PanelRange);
+      pool->QwordDispatcher(cols);
+      return;
+    }
+  }
+  ApplyRange(P, 0, cols);
+}
+
+}  // namespace
+
+bool UseBlockedRoad(int64_t n) {
+  const int64_t m = g_minOrder.load(std::memory_order_relaxed);
+  return m > 0 && n >= m;
+}
+
+void SetBlockedRoad(int64_t minOrder, int64_t panel) {
+  g_minOrder.store(minOrder, std::memory_order_relaxed);
+  g_panel.store(panel > 0 ? panel : kDefaultPanel, std::memory_order_relaxed);
+}
+
+int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps, int64_t n, int64_t nrhs,
+                         int64_t ld, int t, bool pooled) {
+  if (n <= 0) return -1;
+  if (nrhs < 0) nrhs = 0;
+  const int64_t nb = std::min(n, g_panel.load(std::memory_order_relaxed));
+  const int64_t ldl = n;
+  std::unique_ptr<double[]> lb(new (std::nothrow) double[size_t(ldl * nb)]);
+  std::unique_ptr<double[]> lpack(new (std::nothrow) double[size_t(n * nb + 8)]);
+  std::unique_ptr<double[]> lband(new (std::nothrow) double[size_t(nb * nb / 2 + 64)]);
+  std::unique_ptr<int64_t[]> piv(new (std::nothrow) int64_t[size_t(nb)]);
+  std::unique_ptr<double[]> inv(new (std::nothrow) double[size_t(nb)]);
+  if (!lb || !lpack || !lband || !piv || !inv) return -2;
+
+  PanelWork P{A, B, ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(), lband.get(), 0, 0, SolveHasAvx()};
+  for (int64_t k0 = 0; k0 < n; k0 += nb) {
+    const int64_t pe = std::min(n, k0 + nb);
+    P.k0 = k0;
+    for (int64_t k = k0; k < pe; ++k) {
+      double* col = A + k + k * ld;
+      double best = 0;
+      const int64_t p = k + pivot(col, n - k, best);
+      if (!(best > eps)) {
+        // The columns on the right and B get the steps that passed.
+        P.s = k - k0, P.colStart = pe;
+        ApplyPanel(P, nrhs, t, pooled);
+        return p;
+      }
+      const double q = 1.0 / A[p + k * ld];
+      piv[k - k0] = p, inv[k - k0] = q;
+      if (p != k) {
+        for (int64_t j = k; j < pe; ++j) {
+          double* a = A + j * ld;
+          const double old = a[p];
+          a[p] = a[k];
+          a[k] = old * q;
+        }
+      } else {
+        for (int64_t j = k; j < pe; ++j) A[k + j * ld] = A[k + j * ld] * q;
+      }
+      const int64_t r = n - k - 1;
+      if (r > 0 && pe - 1 - k > 0) QORLinearCombineThread(0, 0, pe - 1 - k, col, r, ld);
+    }
+    P.s = pe - k0, P.colStart = pe;
+    ApplyPanel(P, nrhs, t, pooled);
+  }
+  return -1;
+}
+
+}  // namespace qor::linalg
