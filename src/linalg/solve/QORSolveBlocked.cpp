@@ -58,9 +58,10 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
   for (int64_t jc = begin; jc < end; jc += kColumnChunk) {
     const int64_t je = std::min(end, jc + kColumnChunk);
     const int64_t width = je - jc, tileCols = (width + kSolveTileCols - 1) / kSolveTileCols;
-    auto factor = [&](int64_t v, int64_t q) -> double& {
+    // Column v's factors, at stride kSolveTileCols.
+    auto factors = [&](int64_t v) {
       const int64_t w = v - jc;
-      return fpack[size_t((w / kSolveTileCols) * kSolveTileCols * s + q * kSolveTileCols + w % kSolveTileCols)];
+      return fpack.data() + (w / kSolveTileCols) * kSolveTileCols * s + w % kSolveTileCols;
     };
     // The exchanges are moves: the rows go to their final places first.
     for (int64_t v = jc; v < je; ++v) {
@@ -86,20 +87,22 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
       } else if (q0 > 0) {
         for (int64_t v = jc; v < je; ++v) {
           double* c = first + v * ld;
+          const double* F = factors(v);
           for (int64_t i = k0 + q0; i < k0 + q1; ++i) {
             double x = c[i];
-            for (int64_t q = 0; q < q0; ++q) x = x + factor(v, q) * P.Lb[q * P.ldl + (i - k0)];
+            for (int64_t q = 0; q < q0; ++q) x = x + F[q * kSolveTileCols] * P.Lb[q * P.ldl + (i - k0)];
             c[i] = x;
           }
         }
       }
       for (int64_t v = jc; v < je; ++v) {
         double* c = first + v * ld;
+        double* F = factors(v);
         for (int64_t q = q0; q < q1; ++q) {
           const int64_t k = k0 + q;
           c[k] = c[k] * P.inv[q];
           const double f = 0.0 - c[k];
-          factor(v, q) = f;
+          F[q * kSolveTileCols] = f;
           const double* l = P.Lb + q * P.ldl;
           for (int64_t i = k + 1; i < k0 + q1; ++i) c[i] = c[i] + f * l[i - k0];
         }
@@ -120,9 +123,10 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
     // The last rows, fewer than a tile.
     for (int64_t v = jc; v < je; ++v) {
       double* c = first + v * ld;
+      const double* F = factors(v);
       for (int64_t i = pe + tiles * kSolveTileRows; i < P.n; ++i) {
         double x = c[i];
-        for (int64_t q = 0; q < s; ++q) x = x + factor(v, q) * P.Lb[q * P.ldl + (i - k0)];
+        for (int64_t q = 0; q < s; ++q) x = x + F[q * kSolveTileCols] * P.Lb[q * P.ldl + (i - k0)];
         c[i] = x;
       }
     }
@@ -138,8 +142,9 @@ void PanelRange(void* object, int64_t, int64_t begin, int64_t end) {
   ApplyRange(*static_cast<const PanelWork*>(object), begin, end);
 }
 
-// Applies steps k0 .. k0 + s - 1 to the columns colStart .. n - 1 and to B.
-void ApplyPanel(PanelWork& P, int64_t nrhs, int& t, bool pooled) {
+// Applies steps k0 .. k0 + s - 1 to the columns colStart .. colEnd - 1 of A,
+// then to the nrhs columns of B.
+void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled) {
   const int64_t s = P.s, k0 = P.k0, rows = P.n - k0;
   if (s == 0) return;
   // The multipliers, with the exchanges of later steps applied to the
@@ -164,7 +169,7 @@ void ApplyPanel(PanelWork& P, int64_t nrhs, int& t, bool pooled) {
       for (int64_t i = 0; i < kSolveTileRows; ++i)
         Lband[b * b * kSolveTileRows * kSolveTileRows / 2 + q * kSolveTileRows + i] = Lb[q * P.ldl + b * kSolveTileRows + i];
 
-  P.aCols = P.n - P.colStart;
+  P.aCols = colEnd - P.colStart;
   const int64_t cols = P.aCols + nrhs;
   if (cols <= 0) return;
   if (pooled && cols >= kMinPooledColumns) {
@@ -193,6 +198,74 @@ void SetBlockedRoad(int64_t minOrder, int64_t panel) {
   g_panel.store(panel > 0 ? panel : kDefaultPanel, std::memory_order_relaxed);
 }
 
+namespace {
+
+constexpr int64_t kPanelLeaf = 16;
+
+// A panel factorised by halves: the left half, its steps applied to the
+// right half as tiles, then the right half; a leaf of a few columns goes
+// step by step. Pivots and reciprocals are kept per step of the panel.
+struct Factoriser {
+  SolvePivotScan pivot;
+  double* A;
+  int64_t ld, n;
+  double eps;
+  PanelWork& P;
+  int64_t* piv;
+  double* inv;
+  int64_t base;          // the panel's first step
+  int64_t failStep = 0;  // the step that failed
+
+  // Steps k0 .. k0 + w - 1 on columns k0 .. k0 + w - 1: -1, or the failing
+  // row with every column of the range at the road's state.
+  int64_t Factor(int64_t k0, int64_t w) {
+    if (w <= kPanelLeaf) return Leaf(k0, w);
+    const int64_t h = w / 2;
+    int64_t failed = Factor(k0, h);
+    const int64_t done = failed >= 0 ? failStep : k0 + h;
+    PanelAt(k0, done - k0, k0 + h);
+    int t = 0;
+    ApplyPanel(P, k0 + w, 0, t, false);
+    if (failed >= 0) return failed;
+    return Factor(k0 + h, w - h);
+  }
+
+  void PanelAt(int64_t k0, int64_t s, int64_t colStart) {
+    P.k0 = k0, P.s = s, P.colStart = colStart;
+    P.piv = piv + (k0 - base), P.inv = inv + (k0 - base);
+  }
+
+  int64_t Leaf(int64_t k0, int64_t w) {
+    const int64_t pe = k0 + w;
+    for (int64_t k = k0; k < pe; ++k) {
+      double* col = A + k + k * ld;
+      double best = 0;
+      const int64_t p = k + pivot(col, n - k, best);
+      if (!(best > eps)) {
+        failStep = k;
+        return p;
+      }
+      const double q = 1.0 / A[p + k * ld];
+      piv[k - base] = p, inv[k - base] = q;
+      if (p != k) {
+        for (int64_t j = k; j < pe; ++j) {
+          double* a = A + j * ld;
+          const double old = a[p];
+          a[p] = a[k];
+          a[k] = old * q;
+        }
+      } else {
+        for (int64_t j = k; j < pe; ++j) A[k + j * ld] = A[k + j * ld] * q;
+      }
+      const int64_t r = n - k - 1;
+      if (r > 0 && pe - 1 - k > 0) QORLinearCombineThread(0, 0, pe - 1 - k, col, r, ld);
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
 int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps, int64_t n, int64_t nrhs,
                          int64_t ld, int t, bool pooled) {
   if (n <= 0) return -1;
@@ -207,36 +280,16 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
   if (!lb || !lpack || !lband || !piv || !inv) return -2;
 
   PanelWork P{A, B, ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(), lband.get(), 0, 0, SolveHasAvx()};
+  Factoriser f{pivot, A, ld, n, eps, P, piv.get(), inv.get(), 0};
   for (int64_t k0 = 0; k0 < n; k0 += nb) {
     const int64_t pe = std::min(n, k0 + nb);
-    P.k0 = k0;
-    for (int64_t k = k0; k < pe; ++k) {
-      double* col = A + k + k * ld;
-      double best = 0;
-      const int64_t p = k + pivot(col, n - k, best);
-      if (!(best > eps)) {
-        // The columns on the right and B get the steps that passed.
-        P.s = k - k0, P.colStart = pe;
-        ApplyPanel(P, nrhs, t, pooled);
-        return p;
-      }
-      const double q = 1.0 / A[p + k * ld];
-      piv[k - k0] = p, inv[k - k0] = q;
-      if (p != k) {
-        for (int64_t j = k; j < pe; ++j) {
-          double* a = A + j * ld;
-          const double old = a[p];
-          a[p] = a[k];
-          a[k] = old * q;
-        }
-      } else {
-        for (int64_t j = k; j < pe; ++j) A[k + j * ld] = A[k + j * ld] * q;
-      }
-      const int64_t r = n - k - 1;
-      if (r > 0 && pe - 1 - k > 0) QORLinearCombineThread(0, 0, pe - 1 - k, col, r, ld);
-    }
-    P.s = pe - k0, P.colStart = pe;
-    ApplyPanel(P, nrhs, t, pooled);
+    f.base = k0;
+    const int64_t failed = f.Factor(k0, pe - k0);
+    // The columns on the right and B get the steps that passed.
+    const int64_t done = failed >= 0 ? f.failStep : pe;
+    P.k0 = k0, P.s = done - k0, P.colStart = pe, P.piv = piv.get(), P.inv = inv.get();
+    ApplyPanel(P, n, nrhs, t, pooled);
+    if (failed >= 0) return failed;
   }
   return -1;
 }
