@@ -59,12 +59,14 @@ void BackSubstituteWith(const double* A, int64_t ld, double* x, int64_t n, Rows 
 // rows, best), PivotScan() (the same scan as a function), Trailing(pivot, r,
 // ld) (the step's update on this thread), RightHandSides(pivot, B + k, ld,
 // nrhs, r) and BackSubstitute(A, ld, x, n). Large orders take the blocked
-// road, which gives the same bits; the pool serves it only for the solver's
-// own dispatch, whose caller holds the pool claim.
+// road, which gives the same bits, unless the caller handed its own
+// dispatch callback (it is then called at every parallel step, as the step
+// road does); the pool serves the blocked road only for the solver's own
+// dispatch, whose caller holds the pool claim.
 template <class Road>
 int Eliminate(const Road& road, double* A, double* B, double eps, int64_t n, int64_t nrhs, int64_t ld, int t,
               int maxThreads, QORLinearDispatchFunction dispatch) {
-  if (UseBlockedRoad(n)) {
+  if (UseBlockedRoad(n) && (dispatch == nullptr || dispatch == &LinearCombineDispatch)) {
     const bool pooled = maxThreads >= 2 && dispatch == &LinearCombineDispatch;
     const int64_t r = EliminateBlocked(road.PivotScan(), A, B, eps, n, nrhs, ld, t, pooled);
     if (r >= 0) return int(r);

@@ -18,10 +18,6 @@ constexpr int64_t kSolveTileCols = 6;
 void SolveTileAvx_8x6(const double* L, const double* F, double* C, int64_t ldc, int64_t depth, int64_t cols);
 void SolveTileC_8x6(const double* L, const double* F, double* C, int64_t ldc, int64_t depth, int64_t cols);
 
-// The processor runs 256-bit double arithmetic and the system saves its
-// registers (the library's own probe; the exported flags are not read).
-bool SolveHasAvx();
-
 }  // namespace qor::linalg
 
 #endif

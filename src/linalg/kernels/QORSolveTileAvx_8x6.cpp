@@ -1,7 +1,6 @@
 // The blocked elimination's tile update on 256-bit vectors: an 8 x 6 tile in
 // twelve registers, one multiply and one add per element and step (no fused
 // form), in step order.
-#include <cpuid.h>
 #include <immintrin.h>
 
 #include "linalg/kernels/QORSolveTile.h"
@@ -45,19 +44,6 @@ QOR_AVX void SolveTileAvx_8x6(const double* L, const double* F, double* C, int64
     default: break;
   }
   _mm256_zeroupper();
-}
-
-bool SolveHasAvx() {
-  static const bool has = [] {
-    unsigned a, b, c, d;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-    constexpr unsigned kOsxsaveAvx = (1u << 27) | (1u << 28);
-    if ((c & kOsxsaveAvx) != kOsxsaveAvx) return false;
-    uint32_t lo, hi;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (lo & 6u) == 6u;
-  }();
-  return has;
 }
 
 }  // namespace qor::linalg

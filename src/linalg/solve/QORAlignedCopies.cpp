@@ -40,45 +40,13 @@ void CopyIn(const double* src, double* dst, int n, int m, int ld) {
   }
 }
 
-}  // namespace
-
-QOR_EXTERN_C double* QORAlignMatrix(const double* src, void** buffer, int* capacity, int n, int m, int ld) {
-  const int rows = n > 0 ? n : 0, cols = m > 0 ? m : 0;
-  if (cols > 0 && ld < rows) return nullptr;
-  if (!Reserve(buffer, capacity, Padded(rows) * cols + 4)) return nullptr;
-  double* aligned = AlignedStart(*buffer);
-  QORLinearInitForAsm(n >= 80 ? 1 : 0);
-  if (cols == 0) return aligned;
-  if (QORIsAVX)
-    QORAlignMatrixInC(src, aligned, rows, cols, ld);
-  else
-    CopyIn(src, aligned, rows, cols, ld);
-  return aligned;
+void SquareIn(const double* A, const double* B, double* aligned, double** alignedB, int rows, int rhs, int ld) {
+  CopyIn(A, aligned, rows, rows, ld);
+  *alignedB = aligned + Padded(rows) * rows;
+  CopyIn(B, *alignedB, rows, rhs, ld);
 }
 
-QOR_EXTERN_C double* QORAlignSqVector(const double* A, const double* B, void** buffer, double** alignedB,
-                                      int* capacity, int n, int nrhs, int ld) {
-  const int rows = n > 0 ? n : 0, rhs = nrhs > 0 ? nrhs : 0;
-  if (rows > 0 && ld < rows) return nullptr;
-  if (!Reserve(buffer, capacity, Padded(rows) * (rows + rhs) + 4)) return nullptr;
-  double* aligned = AlignedStart(*buffer);
-  QORLinearInitForAsm(n >= 80 ? 1 : 0);
-  if (QORIsAVX) {
-    QORAlignSquareVectorInC(A, B, aligned, alignedB, rows, rhs, ld);
-  } else {
-    CopyIn(A, aligned, rows, rows, ld);
-    *alignedB = aligned + Padded(rows) * rows;
-    CopyIn(B, *alignedB, rows, rhs, ld);
-  }
-  return aligned;
-}
-
-QOR_EXTERN_C void QORBackFromAlign(double* dst, const double* aligned, int n, int m, int ld) {
-  if (n <= 0 || m <= 0 || ld < n) return;
-  if (QORIsAVX) {
-    QORBackFromAlignInC(dst, aligned, n, m, ld);
-    return;
-  }
+void CopyOut(double* dst, const double* aligned, int n, int m, int ld) {
   const int64_t p = Padded(n);
   const size_t bytes = sizeof(double) * size_t(n);
   for (int64_t j = 0; j < m; ++j) {
@@ -91,4 +59,55 @@ QOR_EXTERN_C void QORBackFromAlign(double* dst, const double* aligned, int n, in
       for (int64_t i = 0; i < n; ++i) to[i] = from[i];
     }
   }
+}
+
+// The copies' roads, first usable wins (the exported AVX flag is read on
+// every call, as the solver's road choice does). A new kernel is one more row.
+struct CopyRoad {
+  bool (*usable)();
+  void (*in)(const double* src, double* aligned, int n, int m, int ld);
+  void (*square)(const double* A, const double* B, double* aligned, double** alignedB, int n, int nrhs, int ld);
+  void (*out)(double* dst, const double* aligned, int n, int m, int ld);
+};
+
+bool AvxFlag() { return QORIsAVX != 0; }
+
+constexpr CopyRoad kCopyRoads[] = {
+    {&AvxFlag, &QORAlignMatrixInC, &QORAlignSquareVectorInC, &QORBackFromAlignInC},
+    {nullptr, &CopyIn, &SquareIn, &CopyOut},
+};
+
+const CopyRoad& Road() {
+  for (const CopyRoad& road : kCopyRoads)
+    if (road.usable == nullptr || road.usable()) return road;
+  return kCopyRoads[1];
+}
+
+}  // namespace
+
+QOR_EXTERN_C double* QORAlignMatrix(const double* src, void** buffer, int* capacity, int n, int m, int ld) {
+  const int rows = n > 0 ? n : 0, cols = m > 0 ? m : 0;
+  if (cols > 0 && ld < rows) return nullptr;
+  if (!Reserve(buffer, capacity, Padded(rows) * cols + 4)) return nullptr;
+  double* aligned = AlignedStart(*buffer);
+  QORLinearInitForAsm(n >= 80 ? 1 : 0);
+  if (cols == 0) return aligned;
+  Road().in(src, aligned, rows, cols, ld);
+  return aligned;
+}
+
+QOR_EXTERN_C double* QORAlignSqVector(const double* A, const double* B, void** buffer, double** alignedB,
+                                      int* capacity, int n, int nrhs, int ld) {
+  const int rows = n > 0 ? n : 0, rhs = nrhs > 0 ? nrhs : 0;
+  if (rows > 0 && ld < rows) return nullptr;
+  if (!Reserve(buffer, capacity, Padded(rows) * (rows + rhs) + 4)) return nullptr;
+  double* aligned = AlignedStart(*buffer);
+  QORLinearInitForAsm(n >= 80 ? 1 : 0);
+  Road().square(A, B, aligned, alignedB, rows, rhs, ld);
+  return aligned;
+}
+
+QOR_EXTERN_C void QORBackFromAlign(double* dst, const double* aligned, int n, int m, int ld) {
+  if (n <= 0 || m <= 0 || ld < n) return;
+  Road().out(dst, aligned, n, m, ld);
 }

@@ -13,6 +13,35 @@ namespace {
 
 inline bool Aligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31) == 0; }
 
+// The solver's roads, first match wins: the AVX kernel on the padded form
+// when the exported flag allows it, else the SSE2 kernel (whose success is
+// -2 on a processor with AVX). A new kernel is one more row here.
+struct SolveRoad {
+  bool (*takes)(const double* A, const double* B, int n, int ld);
+  int (*run)(double* A, double* B, double eps, int n, int nrhs, int ld, int t, QORLinearDispatchFunction dispatch);
+};
+
+bool AvxTakes(const double* A, const double* B, int n, int ld) {
+  return QORIsAVX && Aligned32(A) && Aligned32(B) && ld == ((n + 3) & ~3);
+}
+
+int RunAvx(double* A, double* B, double eps, int n, int nrhs, int, int t, QORLinearDispatchFunction dispatch) {
+  alignas(32) unsigned char save[336];
+  QORAvxSave(save);
+  const int result = QORLinearSolveA02(A, B, eps, n, nrhs, t, QORLinearMaxThreads, QORAvxTailMasks, dispatch);
+  QORAvxRestore(save);
+  return result;
+}
+
+bool Sse2Takes(const double*, const double*, int, int) { return true; }
+
+int RunSse2(double* A, double* B, double eps, int n, int nrhs, int ld, int t, QORLinearDispatchFunction dispatch) {
+  const int result = QORLinearSolveSSE2(A, B, eps, n, nrhs, ld, t, QORLinearMaxThreads, dispatch);
+  return QORIsAVX && result < 0 ? -2 : result;
+}
+
+constexpr SolveRoad kSolveRoads[] = {{&AvxTakes, &RunAvx}, {&Sse2Takes, &RunSse2}};
+
 }  // namespace
 
 QOR_EXTERN_C int QORLinearSolve(double* A, double* B, double eps, int n, int nrhs, int ld) {
@@ -29,16 +58,12 @@ QOR_EXTERN_C int QORLinearSolve(double* A, double* B, double eps, int n, int nrh
     t = qor::linalg::InitialThreadExponent(n, QORLinearMaxThreads, a);
   }
   const QORLinearDispatchFunction dispatch = pooled ? &qor::linalg::LinearCombineDispatch : nullptr;
-  int result;
-  if (QORIsAVX && Aligned32(A) && Aligned32(B) && ld == ((n + 3) & ~3)) {
-    alignas(32) unsigned char save[336];
-    QORAvxSave(save);
-    result = QORLinearSolveA02(A, B, eps, n, nrhs, t, QORLinearMaxThreads, QORAvxTailMasks, dispatch);
-    QORAvxRestore(save);
-  } else {
-    result = QORLinearSolveSSE2(A, B, eps, n, nrhs, ld, t, QORLinearMaxThreads, dispatch);
-    if (QORIsAVX && result < 0) result = -2;
-  }
+  int result = -1;
+  for (const SolveRoad& road : kSolveRoads)
+    if (road.takes(A, B, n, ld)) {
+      result = road.run(A, B, eps, n, nrhs, ld, t, dispatch);
+      break;
+    }
   if (pooled) {
     QORAsleepCores();
     qor::linalg::GivePoolBack();

@@ -9,6 +9,7 @@
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
+#include "linalg/kernels/QORAvxProbe.h"
 #include "linalg/kernels/QORSolveTile.h"
 #include "linalg/solve/QORLinearSetup.h"
 
@@ -279,7 +280,7 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
   std::unique_ptr<double[]> inv(new (std::nothrow) double[size_t(nb)]);
   if (!lb || !lpack || !lband || !piv || !inv) return -2;
 
-  PanelWork P{A, B, ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(), lband.get(), 0, 0, SolveHasAvx()};
+  PanelWork P{A, B, ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(), lband.get(), 0, 0, HasAvx256()};
   Factoriser f{pivot, A, ld, n, eps, P, piv.get(), inv.get(), 0};
   for (int64_t k0 = 0; k0 < n; k0 += nb) {
     const int64_t pe = std::min(n, k0 + nb);

@@ -1,55 +1,43 @@
 // The mirror of a matrix's strict upper triangle onto its lower one, serially
-// or in bands of rows of equal triangle area over the math thread pool. Row r
-// reads the first r elements of column r (contiguous) and writes them along
-// row r (stride ld). Exact moves: -0.0 and NaN payloads survive.
-#include <emmintrin.h>
-
+// or in bands of rows of equal triangle area over the math thread pool, with
+// the row kernel of the road table below. Exact moves: -0.0 and NaN payloads
+// survive, whichever kernel runs.
 #include <cmath>
 
 #include "QORMathematics/QORMathPoolThread.h"
 #include "QORMathematics/QORMathSymmetric.h"
 #include "QORMathematics/QORLinearSolve.h"
+#include "linalg/kernels/QORAvxProbe.h"
+#include "linalg/kernels/QORMirrorRows.h"
 #include "linalg/solve/QORLinearSetup.h"
 
 namespace {
 
-// Rows [lo, hi): column segments read two at a time with aligned loads after
-// a leading single element when needed, written singly along the row.
-void MirrorRows(double* A, int64_t ld, int64_t lo, int64_t hi) {
-  for (int64_t r = lo; r < hi; ++r) {
-    const double* col = A + r * ld;
-    double* row = A + r;
-    int64_t k = 0;
-    if (r > 0 && (reinterpret_cast<uintptr_t>(col) & 15) != 0) row[0] = col[0], k = 1;
-    for (; k + 8 <= r; k += 8) {
-      _mm_prefetch(reinterpret_cast<const char*>(col + k) + 256, _MM_HINT_NTA);
-      for (int s = 0; s < 8; s += 2) {
-        const __m128d v = _mm_load_pd(col + k + s);
-        _mm_storel_pd(row + (k + s) * ld, v);
-        _mm_storeh_pd(row + (k + s + 1) * ld, v);
-      }
-    }
-    for (; k + 2 <= r; k += 2) {
-      const __m128d v = _mm_load_pd(col + k);
-      _mm_storel_pd(row + k * ld, v);
-      _mm_storeh_pd(row + (k + 1) * ld, v);
-    }
-    if (k < r) row[k * ld] = col[k];
-  }
+using qor::linalg::MirrorRowsKernel;
+
+// The mirror's roads, best first: the first whose processor test passes
+// serves every serial mirror and every band of the pooled one.
+struct MirrorRoad {
+  bool (*usable)();
+  MirrorRowsKernel rows;
+};
+constexpr MirrorRoad kMirrorRoads[] = {
+    {&qor::linalg::HasAvx256, &qor::linalg::MirrorBlocksAvx_4x4},
+    {nullptr, &qor::linalg::MirrorRowsSSE2_2x1},
+};
+
+MirrorRowsKernel ChosenMirrorKernel() {
+  static const MirrorRowsKernel chosen = [] {
+    for (const MirrorRoad& road : kMirrorRoads)
+      if (road.usable == nullptr || road.usable()) return road.rows;
+    return &qor::linalg::MirrorRowsSSE2_2x1;
+  }();
+  return chosen;
 }
 
-void MirrorRowsC(double* A, int64_t ld, int64_t lo, int64_t hi) {
-  for (int64_t r = lo; r < hi; ++r) {
-    const double* col = A + r * ld;
-    double* row = A + r;
-    int64_t k = 0;
-    for (; k + 4 <= r; k += 4) {
-      row[k * ld] = col[k], row[(k + 1) * ld] = col[k + 1];
-      row[(k + 2) * ld] = col[k + 2], row[(k + 3) * ld] = col[k + 3];
-    }
-    for (; k < r; ++k) row[k * ld] = col[k];
-  }
-}
+void MirrorRows(double* A, int64_t ld, int64_t lo, int64_t hi) { ChosenMirrorKernel()(A, ld, lo, hi); }
+
+void MirrorRowsC(double* A, int64_t ld, int64_t lo, int64_t hi) { qor::linalg::MirrorRowsC_4x1(A, ld, lo, hi); }
 
 // The band split over the pool; false when the pool cannot run it in bands
 // (no context, or called from inside pool work or off the owner thread,

@@ -120,13 +120,35 @@ QOR_EXTERN_C int QORSincosC(double x, double* cosine, double* sine) {
   return int(code);
 }
 
+namespace {
+
+// The array form's roads, first match wins: AVX from four values on, then
+// SSE4.1, then SSE2. A new kernel is one more row.
+struct SincosRoad {
+  bool (*takes)(int count);
+  void (*run)(const double* x, double* cosine, double* sine, int count, const void* block);
+};
+
+bool AvxTakes(int count) { return count >= 4 && QORSincosUseAvx != 0; }
+bool Sse41Takes(int) { return QORSincosHasSSE41 != 0; }
+bool Sse2Takes(int) { return true; }
+void RunSse41(const double* x, double* cosine, double* sine, int count, const void*) {
+  qor::linalg::SincosSSE41(x, cosine, sine, count);
+}
+void RunSse2(const double* x, double* cosine, double* sine, int count, const void*) {
+  QORSincosSSE2(x, cosine, sine, count);
+}
+
+constexpr SincosRoad kSincosRoads[] = {{&AvxTakes, &QORSincosAvx}, {&Sse41Takes, &RunSse41}, {&Sse2Takes, &RunSse2}};
+
+}  // namespace
+
 QOR_EXTERN_C void QORSincosArray(const double* x, double* cosine, double* sine, int count) {
   const void* block = QORSincosInit();
   if (count <= 0) return;
-  if (count >= 4 && QORSincosUseAvx != 0)
-    QORSincosAvx(x, cosine, sine, count, block);
-  else if (QORSincosHasSSE41 == 0)
-    QORSincosSSE2(x, cosine, sine, count);
-  else
-    qor::linalg::SincosSSE41(x, cosine, sine, count);
+  for (const SincosRoad& road : kSincosRoads)
+    if (road.takes(count)) {
+      road.run(x, cosine, sine, count, block);
+      return;
+    }
 }
