@@ -146,6 +146,12 @@ TEST(SubGraphSearch, ResultMapsInsertReorderAndDump) {
   ASSERT_EQ(map->PairCount(), 4);
   EXPECT_EQ(map->GetMappedNodes(0)[2], map->GetMappedNodes(0)[1]);
   EXPECT_EQ(map->GetMappedNodes(1)[2], target->Node(2));
+
+  // Positions outside the lists stop the process, naming the list template.
+  EXPECT_DEATH(map->Insert(5, target->Node(1)), "iPos > 0 && iPos <= _Size");
+  order.Append(9);
+  EXPECT_DEATH(map->Reorder(order), "iPos > 0 && iPos <= _Size");
+  EXPECT_DEATH(target->Node(4), "iPos > 0 && iPos <= _Size.*QORZULPointerPList");
 }
 
 // A node placed on the x axis that is in the area when the box holds it, and
