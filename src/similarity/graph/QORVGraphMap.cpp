@@ -116,6 +116,16 @@ HRESULT QORVGraphMap::CreateCandidates() {
   const QORVGraph& target = *_Graphs[1];
   const QORMathBox box = _Options.GetLocalSearchBoxForInstance();
   const bool started = _Mapped[0].Size() > 0;
+  // The target nodes linked to a mapped one, gathered once: links register
+  // with both ends, so this is the same test as each node's IsLinkedTo with
+  // the mapped list, at one lookup per node.
+  QORZULHashTable near;
+  if (started) {
+    QORListPtrQORVNode neighbours;
+    for (int k = 1; k <= _Mapped[1].Size(); ++k)
+      if (_Mapped[1][k]) _Mapped[1][k]->GetLinkedNodes(neighbours);
+    for (int k = 1; k <= neighbours.Size(); ++k) near.Insert(neighbours[k]);
+  }
   for (int pass = started ? 0 : 1; pass < 2; ++pass) {
     const bool linked = pass == 0;
     for (int ip = 1; ip <= pattern.NodeCount(); ++ip) {
@@ -125,9 +135,9 @@ HRESULT QORVGraphMap::CreateCandidates() {
       bool made = false;
       for (int it = 1; it <= target.NodeCount(); ++it) {
         QORVNode* t = target.Node(it);
-        if (!t || t->IsInactive() || _MappedSet[1].FindNode(t) == 0) continue;
+        if (!t || (linked && near.LocateReturnPos(t) < 0)) continue;
+        if (t->IsInactive() || _MappedSet[1].FindNode(t) == 0) continue;
         if (p->HasSameValue(*t) != 0 || !t->IsInSearchArea(box)) continue;
-        if (linked && !t->IsLinkedTo(_Mapped[1])) continue;
         QORVGraphMap* child = nullptr;
         try {
           child = new QORVGraphMap(*this, *p, *t, 0);
