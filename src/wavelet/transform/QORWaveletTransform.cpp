@@ -63,7 +63,9 @@ void Interleave(T* x, int32_t n, ptrdiff_t stride, T* scratch) {
 
 // Columns are rearranged kColumnGroup at a time, so that each row is read
 // and written in one short contiguous piece rather than one sample per cache
-// line; the scratch holds that many lines.
+// line; the scratch holds that many samples of every row, row after row (a
+// column-major scratch would put its rows a power of two apart for
+// power-of-two images, all on a few cache sets).
 constexpr int32_t kColumnGroup = 16;
 
 template <bool Inverse, class T>
@@ -73,12 +75,12 @@ void Columns(T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
     for (int32_t i = 0; i < ch; ++i) {
       const int32_t j = (i & 1) ? (i + ch) / 2 : i / 2;
       const T* row = image + (Inverse ? j : i) * width + c;
-      T* at = scratch + (Inverse ? i : j);
-      for (int32_t g = 0; g < kColumnGroup; ++g) at[g * ch] = row[g];
+      T* at = scratch + (Inverse ? i : j) * kColumnGroup;
+      for (int32_t g = 0; g < kColumnGroup; ++g) at[g] = row[g];
     }
     for (int32_t i = 0; i < ch; ++i) {
       T* row = image + i * width + c;
-      for (int32_t g = 0; g < kColumnGroup; ++g) row[g] = scratch[g * ch + i];
+      for (int32_t g = 0; g < kColumnGroup; ++g) row[g] = scratch[i * kColumnGroup + g];
     }
   }
   for (; c < cw; ++c) (Inverse ? Interleave<T> : Deinterleave<T>)(image + c, ch, width, scratch);
