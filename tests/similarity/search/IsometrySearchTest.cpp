@@ -247,3 +247,55 @@ TEST(TrdIsometrySearch, ErrorDuringTheSecondSolutionArrivesAfterTheFirstIsDelive
   partial.GetTransformation(T);
   EXPECT_FALSE(T.IsIdentity());
 }
+
+namespace {
+
+// A caller's report class: counts the hooks; its clones (which the search
+// works on) are of its class and share its progress record, or are null
+// when asked.
+struct CallerReport : QORTrdReport {
+  bool nullClone = false;
+  int adjacent = 0;
+  std::shared_ptr<std::vector<double>> progress = std::make_shared<std::vector<double>>();
+  QORTrdReport* Clone() const override {
+    if (nullClone) return nullptr;
+    CallerReport* c = new CallerReport;
+    *static_cast<QORTrdReport*>(c) = *this;
+    c->progress = progress;
+    return c;
+  }
+  HRESULT MatchAdjacentReps(QORSoftwareConfiguration&, double angleTol, double squareLengthTol) override {
+    ++adjacent;
+    EXPECT_EQ(angleTol, kAngle);
+    EXPECT_EQ(squareLengthTol, kSquareLength);
+    return E_FAIL;  // ignored
+  }
+  void SetProgress(double done, double total) override {
+    progress->push_back(done);
+    EXPECT_EQ(total, 2.0);
+  }
+};
+
+}  // namespace
+
+TEST(TrdIsometrySearch, HooksAndClassOfACallersReport) {
+  Script script;
+  script.candidates = {T3(QORMathVector(1, 0, 0)), T3()};
+  ScriptedLists lists(script, {7, 7}, {7, 7});
+  CallerReport report;
+  ASSERT_EQ(lists.Search(1.0, QORTrdOptionsDefault, report), S_OK);
+  EXPECT_EQ(report.adjacent, 1);
+  ASSERT_FALSE(report.progress->empty());
+  EXPECT_EQ(report.progress->front(), 0.0);
+  EXPECT_EQ(report.progress->back(), 1.0);
+  QORListPtrQORTrdReport alts;
+  report.GetAlternatives(alts);
+  ASSERT_EQ(alts.Size(), 1);
+  EXPECT_NE(dynamic_cast<CallerReport*>(alts[1]), nullptr);
+  delete alts[1];
+
+  CallerReport refusing;
+  refusing.nullClone = true;
+  EXPECT_EQ(lists.Search(1.0, QORTrdOptionsDefault, refusing), E_FAIL);
+  EXPECT_EQ(refusing.GetSimilarity(), 0.0);
+}
