@@ -10,7 +10,7 @@
 
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORechSetOfChar.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int fd = ::memfd_create("qor-cockpit", 0);

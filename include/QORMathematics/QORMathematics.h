@@ -137,6 +137,7 @@
 #include "QORMathematics/QORVGraphOptions.h"
 #include "QORMathematics/QORWaveletCompression.h"
 #include "QORMathematics/QORWeekVersioning.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULDebugMemory.h"

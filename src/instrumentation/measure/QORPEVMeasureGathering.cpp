@@ -14,7 +14,7 @@
 #include "QORMathematics/QORZULHashNames.h"
 #include "QORMathematics/QORZULItfName.h"
 #include "instrumentation/measure/QORPEVMeasureLinks.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 

@@ -17,7 +17,7 @@
 #include "QORMathematics/QORZULError.h"
 #include "QORMathematics/QORZULItfName.h"
 #include "instrumentation/measure/QORPEVMeasureLinks.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/hostsys/QORSysProcess.h"

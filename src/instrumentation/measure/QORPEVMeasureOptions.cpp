@@ -24,7 +24,7 @@
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "instrumentation/measure/QORPEVMeasureAccess.h"
 #include "instrumentation/measure/QORPEVMeasureLinks.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 #include "platform/hostsys/QORSysFile.h"

@@ -16,7 +16,7 @@
 #include "QORMathematics/QORechSetOfChar.h"
 #include "instrumentation/reports/QORPEVReportFiles.h"
 #include "instrumentation/reports/QORPEVReportText.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/hostsys/QORSysReportFile.h"
 

@@ -1,5 +1,5 @@
 // The cockpit tables and their orders.
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 
 #include <cmath>
 #include <new>

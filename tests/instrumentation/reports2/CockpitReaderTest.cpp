@@ -8,7 +8,7 @@
 #include "HostRunner.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORechSetOfChar.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QORMathematics/QORError.h"
-#include "instrumentation/reports/QORZULCockpitTable.h"
+#include "QORMathematics/QORZULCockpitTable.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 // operation or per caller-callee pair. Each table is a hash table plus the
 // list of its entries in insertion order, so an entry's index (from 1) and
 // every report built from it stay the same from run to run.
-#ifndef QOR_instrumentation_reports_QORZULCockpitTable_h
-#define QOR_instrumentation_reports_QORZULCockpitTable_h
+#ifndef QORMathematics_QORZULCockpitTable_h
+#define QORMathematics_QORZULCockpitTable_h
 
 #include <cstdint>
 
+#include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORPEVMeasureValue.h"
 #include "QORMathematics/QORSysSimpleHashTable.h"
 #include "QORMathematics/QORUnicodeString.h"
@@ -18,7 +19,7 @@
 class QORZULItfName;
 
 // A modeller operation and the number of its runs.
-class QORZULCockOperation {
+class QOR_API QORZULCockOperation {
   QORZUL_DECLARE_POOLED_NEW()
  public:
   explicit QORZULCockOperation(const QORUnicodeString& name);
@@ -37,7 +38,7 @@ class QORZULCockOperation {
 };
 
 // An operation seen at one level for one object type.
-class QORZULCockOperationContext {
+class QOR_API QORZULCockOperationContext {
   QORZUL_DECLARE_POOLED_NEW()
  public:
   // A null operation raises the null-pointer error.
@@ -56,7 +57,7 @@ class QORZULCockOperationContext {
 
 // One kind of measured operation, or a caller-callee pair of them: the
 // series of its measures and its counters.
-class QORZULCockpit : public QORPEVreport_PCS {
+class QOR_API QORZULCockpit : public QORPEVreport_PCS {
   QORZUL_DECLARE_POOLED_NEW()
  public:
   static constexpr uint32_t kAlive = 64023;
@@ -111,20 +112,24 @@ class QORZULCockTable : public QORSysSimpleHashTable {
   uint32_t _LastIndex = 0;
 };
 
-class QORZULCockOperationTable : public QORZULCockTable<QORZULCockOperation, QORListPtrQORZULCockOperation> {
+extern template class QOR_API QORZULCockTable<QORZULCockOperation, QORListPtrQORZULCockOperation>;
+extern template class QOR_API QORZULCockTable<QORZULCockOperationContext, QORListPtrQORZULCockOperationContext>;
+extern template class QOR_API QORZULCockTable<QORZULCockpit, QORListPtrQORZULCockpit>;
+
+class QOR_API QORZULCockOperationTable : public QORZULCockTable<QORZULCockOperation, QORListPtrQORZULCockOperation> {
   QORZUL_DECLARE_POOLED_NEW()
  public:
   explicit QORZULCockOperationTable(int size = 4096);
 };
 
-class QORZULCockOperationContextTable
+class QOR_API QORZULCockOperationContextTable
     : public QORZULCockTable<QORZULCockOperationContext, QORListPtrQORZULCockOperationContext> {
   QORZUL_DECLARE_POOLED_NEW()
  public:
   explicit QORZULCockOperationContextTable(int size = 4096);
 };
 
-class QORZULCockpitTable : public QORZULCockTable<QORZULCockpit, QORListPtrQORZULCockpit> {
+class QOR_API QORZULCockpitTable : public QORZULCockTable<QORZULCockpit, QORListPtrQORZULCockpit> {
   QORZUL_DECLARE_POOLED_NEW()
  public:
   // At least 1024 buckets.
@@ -145,11 +150,11 @@ class QORZULCockpitTable : public QORZULCockTable<QORZULCockpit, QORListPtrQORZU
 // Orders for the reports: -1, 0 or 1; a null entry raises the null-pointer
 // error. Each is a strict weak order; the lists sort stably, so entries that
 // compare 0 keep their index order.
-int SortQORZULCockOperationByString(const QORZULCockOperation* a, const QORZULCockOperation* b);
-int SortQORZULCockOperationContextByString(const QORZULCockOperationContext* a, const QORZULCockOperationContext* b);
-int SortQORZULCockpitByString(const QORZULCockpit* a, const QORZULCockpit* b);
-int SortQORZULCockpitByDepthAndString(const QORZULCockpit* a, const QORZULCockpit* b);
-int SortQORZULCockpitByMeanDepth(const QORZULCockpit* a, const QORZULCockpit* b);
-int SortQORZULCockpitByRatioLucid(const QORZULCockpit* a, const QORZULCockpit* b);
+QOR_API int SortQORZULCockOperationByString(const QORZULCockOperation* a, const QORZULCockOperation* b);
+QOR_API int SortQORZULCockOperationContextByString(const QORZULCockOperationContext* a, const QORZULCockOperationContext* b);
+QOR_API int SortQORZULCockpitByString(const QORZULCockpit* a, const QORZULCockpit* b);
+QOR_API int SortQORZULCockpitByDepthAndString(const QORZULCockpit* a, const QORZULCockpit* b);
+QOR_API int SortQORZULCockpitByMeanDepth(const QORZULCockpit* a, const QORZULCockpit* b);
+QOR_API int SortQORZULCockpitByRatioLucid(const QORZULCockpit* a, const QORZULCockpit* b);
 
 #endif
