@@ -6,8 +6,13 @@
 #include <dirent.h>
 
 #include <string>
+#include <vector>
 
 #include "HostRunner.h"
+#include "QORMathematics/QORError.h"
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULItfName.h"
+#include "QORMathematics/QORZULPointerPList.h"
 
 namespace {
 
@@ -37,12 +42,12 @@ std::string Section(const std::string& report, const std::string& tag) {
   return report.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
 }
 
-std::string MeasuredRun(const std::string& home) {
+std::string MeasuredRun(const std::string& home, std::vector<std::string> args = {}) {
   qortest::HostOptions o;
   o.env = {{"QORPEVMeasure", "Home=" + home + ",cockpit=gmtype,depth=Type,domain=Feat+Command,featype,"
                              "featypedirectory,Nodes"},
            {"QORPEVMeasureGlobalEnable", "1"}};
-  auto r = qortest::RunHost("cockpit_run", {}, o);
+  auto r = qortest::RunHost("cockpit_run", args, o);
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_TRUE(Has(r.out, "cockpit run done")) << r.out;
   return MainReport(home);
@@ -104,4 +109,44 @@ TEST(CockpitReport, TwoIdenticalRunsGiveIdenticalReports) {
   EXPECT_EQ(qortest::ReadFile(a + "/QORGeoFactory/Body.csv"),
             "  Body , \"Feat.Pad\" , 0,   2,  2,    \n  Body , \"Feat.Pad\" , 0,   2,  2,    \n");
   EXPECT_EQ(qortest::ReadFile(a + "/Featype.QORPEVMeasure/Pad.csv").find("FeatureType", 1), std::string::npos);
+}
+
+TEST(CockpitReport, CountsThatAgreeLeaveOnlyTheLeaks) {
+  // Every object made inside the operations: six made, two deleted.
+  const std::string home = qortest::MakeTempDir("cockpit");
+  const std::string ops = Section(MeasuredRun(home, {"inside"}), "@Operations");
+  EXPECT_TRUE(Has(ops, ",Admin.CurrentLeaks-CurrentLeaks,,\"<>  ->(1)  (0)->  \",1,,,4,,4,,,\n")) << ops;
+  EXPECT_FALSE(Has(ops, "LackLifeCycle")) << ops;
+  EXPECT_FALSE(Has(ops, "OutsideStack")) << ops;
+}
+
+TEST(CockpitReport, NameRecordOrders) {
+  auto record = [](const char* type, uint32_t updates, uint64_t lean, uint32_t spec, uint32_t tag) {
+    auto* r = new QORZULItfName(_QORZULItfIdentifier(), "");
+    r->_Type = type;
+    r->_UpdateCount = updates;
+    r->_GMData.lean = lean;
+    r->_SpecNumber = spec;
+    r->_Tag = tag;
+    return r;
+  };
+  QORZULItfName* rows[] = {record("Pad", 1, 0, 7, 2), record("Hole", 1, 0, 7, 1), record("Pad", 3, 0, 2, 9),
+                           record("Pad", 1, 5, 7, 2)};
+  QORListPtrQORZULItfName list;
+  for (QORZULItfName* r : rows) list.Append(r);
+  list.QuickSort([](QORZULItfName* a, QORZULItfName* b) { return QORPEVCompareNamesByType(a, b); });
+  // Type, then more updates first, then more lean objects first.
+  EXPECT_EQ(list[1], rows[1]);
+  EXPECT_EQ(list[2], rows[2]);
+  EXPECT_EQ(list[3], rows[3]);
+  EXPECT_EQ(list[4], rows[0]);
+  list.QuickSort([](QORZULItfName* a, QORZULItfName* b) { return QORPEVCompareNamesByInstance(a, b); });
+  // Specification number, then tag; the tie (rows 3 and 0) keeps the order it
+  // had.
+  EXPECT_EQ(list[1], rows[2]);
+  EXPECT_EQ(list[2], rows[1]);
+  EXPECT_EQ(list[3], rows[3]);
+  EXPECT_EQ(list[4], rows[0]);
+  EXPECT_THROW(QORPEVCompareNamesByType(rows[0], nullptr), QORError::ThrowSmartPtr);
+  for (QORZULItfName* r : rows) delete r;
 }

@@ -27,13 +27,13 @@ QORZULItfName* PadName(QORBaseUnknown* transient) {
 
 }  // namespace
 
-// One object made outside any operation, then twice: Pad (Feat) makes two
-// "Body" objects and opens Open (Command), which makes a "Face" and deletes
-// a "Body".
+// One object made outside any operation (not with "inside"), then twice:
+// Pad (Feat) makes two "Body" objects and opens Open (Command), which makes
+// a "Face" and deletes a "Body".
 QOR_HOST_SCENARIO(cockpit_run) {
   if (!QORPEVMeasure::GetSingleton(false)) return 1;
   auto* transient = new Transient;
-  QORPEVMeasure::GMObjectCreations("Body");
+  if (args.empty() || args[0] != "inside") QORPEVMeasure::GMObjectCreations("Body");
   for (int run = 0; run < 2; ++run) {
     QORPEVMeasureNode pad("Pad", QORPEVMeasureDomain_Feat, nullptr);
     pad._Name = PadName(transient);
