@@ -150,3 +150,14 @@ TEST(CockpitReport, NameRecordOrders) {
   EXPECT_THROW(QORPEVCompareNamesByType(rows[0], nullptr), QORError::ThrowSmartPtr);
   for (QORZULItfName* r : rows) delete r;
 }
+
+TEST(CockpitReport, PerformanceJumpsGoToTheStreamService) {
+  qortest::HostOptions o;
+  o.env = {{"QORPEVMeasure", "pcs=16,criteria=MEM"}};
+  auto r = qortest::RunHost("cockpit_performance", {}, o);
+  ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+  // The first event of the measurement opens the watch; the jump inside the
+  // nested level is reported under the outermost level's names, with its
+  // user pointer on the second hit.
+  EXPECT_TRUE(Has(r.out, "events:\n1 Pad Feat null\n0 Pad Feat user\n")) << r.out;
+}
