@@ -3,10 +3,13 @@
 // columns), and the triangle mirror beside a plain loop, in one run.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathSymmetric.h"
+#include "linalg/solve/QORLinearSetup.h"
 
 #ifdef QOR_HAVE_OPENBLAS
 extern "C" void dpptrf_(const char* uplo, const int* n, double* ap, int* info);
@@ -62,14 +65,21 @@ BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecon
 #endif
 BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// n = range(0); the library's mirror on range(1) threads of its pool (the
+// plain loop has one).
 template <class Mirror>
 void RunMirror(benchmark::State& state, Mirror mirror) {
+  setenv("OMP_NUM_THREADS", "8", 0);  // before the pool is made
+  QORLinearInitForAsm(1);
   const int n = int(state.range(0));
+  const int saved = QORLinearMaxThreads;
+  if (state.range(1) == 1) QORLinearMaxThreads = 1;
   std::vector<double> a(size_t(n) * n, 1.0);
   for (auto _ : state) {
     mirror(a.data(), n, n);
     benchmark::DoNotOptimize(a.data());
   }
+  QORLinearMaxThreads = saved;
 }
 
 void BM_QORTransposeTriangle(benchmark::State& state) { RunMirror(state, &QORTransposeTriangle); }
@@ -81,7 +91,14 @@ void BM_PlainMirror(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_QORTransposeTriangle)->Arg(63)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainMirror)->Arg(63)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+void MirrorSizes(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 8})
+    for (int n : {63, 500, 2000, 4000}) b->Args({n, threads});
+  b->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+BENCHMARK(BM_QORTransposeTriangle)->Apply(MirrorSizes);
+BENCHMARK(BM_PlainMirror)->Args({63, 1})->Args({500, 1})->Args({2000, 1})->Args({4000, 1})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -82,23 +82,8 @@ int Eliminate(const Road& road, double* A, double* B, double eps, int64_t n, int
     const int64_t p = k + road.Pivot(col, n - k, best);
     if (!(best > eps)) return int(p);
     const double q = 1.0 / A[p + k * ld];
-    if (p != k) {
-      for (int64_t c = 0; c < nrhs; ++c) {
-        double* b = B + c * ld;
-        const double old = b[p];
-        b[p] = b[k];
-        b[k] = old * q;
-      }
-      for (int64_t j = k; j < n; ++j) {
-        double* a = A + j * ld;
-        const double old = a[p];
-        a[p] = a[k];
-        a[k] = old * q;
-      }
-    } else {
-      for (int64_t c = 0; c < nrhs; ++c) B[k + c * ld] = B[k + c * ld] * q;
-      for (int64_t j = k; j < n; ++j) A[k + j * ld] = A[k + j * ld] * q;
-    }
+    ExchangeAndScale(B, ld, nrhs, k, p, q);
+    ExchangeAndScale(A + k * ld, ld, n - k, k, p, q);
     const int64_t r = n - k - 1;
     if (r == 0) break;
     bool done = false;

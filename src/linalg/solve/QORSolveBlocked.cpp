@@ -248,16 +248,7 @@ struct Factoriser {
       }
       const double q = 1.0 / A[p + k * ld];
       piv[k - base] = p, inv[k - base] = q;
-      if (p != k) {
-        for (int64_t j = k; j < pe; ++j) {
-          double* a = A + j * ld;
-          const double old = a[p];
-          a[p] = a[k];
-          a[k] = old * q;
-        }
-      } else {
-        for (int64_t j = k; j < pe; ++j) A[k + j * ld] = A[k + j * ld] * q;
-      }
+      ExchangeAndScale(A + k * ld, ld, pe - k, k, p, q);
       const int64_t r = n - k - 1;
       if (r > 0 && pe - 1 - k > 0) QORLinearCombineThread(0, 0, pe - 1 - k, col, r, ld);
     }

@@ -11,6 +11,22 @@
 
 namespace qor::linalg {
 
+// Step k's exchange and scaling on `cols` columns from `first` (stride ld):
+// row k takes old row p times q, row p takes old row k; for p = k, row k is
+// multiplied by q.
+inline void ExchangeAndScale(double* first, int64_t ld, int64_t cols, int64_t k, int64_t p, double q) {
+  if (p != k) {
+    for (int64_t j = 0; j < cols; ++j) {
+      double* a = first + j * ld;
+      const double old = a[p];
+      a[p] = a[k];
+      a[k] = old * q;
+    }
+  } else {
+    for (int64_t j = 0; j < cols; ++j) first[k + j * ld] = first[k + j * ld] * q;
+  }
+}
+
 // The road's pivot scan: the offset of the pivot among `rows` candidates
 // starting at col, its magnitude in best.
 using SolvePivotScan = int64_t (*)(const double* col, int64_t rows, double& best);
