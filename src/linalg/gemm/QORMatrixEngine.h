@@ -149,6 +149,7 @@ struct QORMatrixPlan {
   int64_t section = 0;
   int64_t kStride = 0;
   double* partialSums = nullptr;
+  int32_t forcedSlot = -1;  // the product's forced slot, -1 for the tables
 };
 
 // Tuning table: four sections of 2048 (2^s threads); inside a section the
@@ -212,6 +213,10 @@ struct BlockedRoad {
 };
 void RunBlocked(const BlockedRoad& road, const double* A, const double* B, double* C, int64_t m, int64_t n,
                 int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc);
+
+// The portable products with the caller's accumulate flag.
+void RunPortable(const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda,
+                 int64_t ldb, int64_t ldc, int transA, int acc);
 
 // Makes the engine when it is missing (serialised); false when it could not.
 bool EnsureEngine();

@@ -66,15 +66,6 @@ std::mutex& EngineMutex() {
   return m;
 }
 
-void Portable(const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda,
-              int64_t ldb, int64_t ldc, int transA, int acc) {
-  const int64_t wide = acc;  // the caller's flag is an int: never read 8 bytes of it
-  if (transA != 0)
-    QORMatrixMultTransC(A, B, C, m, n, k, lda, ldb, ldc, &wide);
-  else
-    QORMatrixMultC(A, B, C, m, n, k, lda, ldb, ldc, &wide);
-}
-
 void SingleThread(QORMatrixEngine* engine, const double* A, const double* B, double* C, int64_t m, int64_t n,
                   int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc) {
   QORMatrixThreadBlock block{};
@@ -86,6 +77,15 @@ void SingleThread(QORMatrixEngine* engine, const double* A, const double* B, dou
 }
 
 }  // namespace
+
+void RunPortable(const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda,
+                 int64_t ldb, int64_t ldc, int transA, int acc) {
+  const int64_t wide = acc;  // the caller's flag is an int: never read 8 bytes of it
+  if (transA != 0)
+    QORMatrixMultTransC(A, B, C, m, n, k, lda, ldb, ldc, &wide);
+  else
+    QORMatrixMultC(A, B, C, m, n, k, lda, ldb, ldc, &wide);
+}
 
 bool EnsureEngine() {
   if (!g_engineMade.load(std::memory_order_acquire)) QORMatrixInitEngine();
@@ -108,13 +108,13 @@ QOR_EXTERN_C void QORMatrixMult(double* A, double* B, double* C, int* m, int* n,
   const int64_t LDA = *lda, LDB = *ldb, LDC = *ldc;
   // Leading dimensions below the stored row counts are refused, as BLAS does.
   if (LDA < (trans != 0 ? K : M) || LDB < K || LDC < M) return;
-  if (!made || g_portable) return Portable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
+  if (!made || g_portable) return RunPortable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
   auto lock = TryLockEngine();
-  if (!lock.owns_lock()) return Portable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
+  if (!lock.owns_lock()) return RunPortable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
   QORMatrixEngine* engine = g_engine;
   // A product after QORMatrixMenage builds the areas again first.
   if (engine->areasPresent == 0 && !engine->Reactivate())
-    return Portable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
+    return RunPortable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
   // The planner needs the per-thread records, which only an engine of two or
   // more threads has.
   if (ReadShared(QORLinearMaxThreads) >= 2 && engine->records != nullptr) {

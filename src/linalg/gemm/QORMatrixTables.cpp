@@ -32,16 +32,26 @@ constexpr signed char SlotT(int a, int b, int c) {
   return 1;
 }
 
-// Every section holds slots only: the planner's cuts of the thread count
-// are tuned with the planner.
+// Below 2^kWorth multiply-adds per thread (by the floor logs of the shape) a
+// split costs more than it gains: section s then holds -d, which runs the
+// product on 2^(s-d) threads, one thread at s = d. The entry d sections lower
+// is always a slot, so a block's lookup never follows two negative entries.
+constexpr int kWorth = 15;
+
+constexpr signed char Entry(bool transposed, int s, int a, int b, int c) {
+  if (a > 10 || b > 10) return 1;
+  const signed char slot = transposed ? SlotT(a, b, c) : SlotN(a, b, c);
+  int threads = a + b + c - kWorth;
+  if (threads < 0) threads = 0;
+  return threads >= s ? slot : static_cast<signed char>(threads - s);
+}
+
 constexpr QORMatrixAlgoTable Build(bool transposed) {
   QORMatrixAlgoTable t{};
   for (int s = 0; s < 4; ++s)
     for (int c = 0; c < 8; ++c)
       for (int b = 0; b < 16; ++b)
-        for (int a = 0; a < 16; ++a)
-          t.entry[s * 2048 + a + 16 * b + 256 * c] =
-              (a > 10 || b > 10) ? 1 : (transposed ? SlotT(a, b, c) : SlotN(a, b, c));
+        for (int a = 0; a < 16; ++a) t.entry[s * 2048 + a + 16 * b + 256 * c] = Entry(transposed, s, a, b, c);
   return t;
 }
 
