@@ -1,26 +1,25 @@
-// Square matrix product C = A*B of order n = 100 to 2000 on one thread,
-// beside OpenBLAS dgemm and Eigen, in one run; a transposed-A product at 500.
-// GFLOP/s counts 2n^3 floating-point operations per product.
-// OpenBLAS picks its kernels from OPENBLAS_CORETYPE at load: run once with it
-// unset (its best on this processor) and once set.
+// Square matrix product C = A*B of order n = 500 to 4000 at 1 and 8 threads,
+// beside OpenBLAS dgemm (twice: with the environment's OPENBLAS_CORETYPE, the
+// machine's default, and with it unset, its best kernel for the processor) and
+// BLIS, in one run. Start the run with OMP_NUM_THREADS=8: the math pool is
+// sized once; one-thread products restrict it to one thread.
+// GFLOP/s counts 2n^3 operations per product; "peak" is the ratio to 32
+// double-precision operations per cycle per thread used at the time-stamp rate.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "QORMathematics/QORMathPoolThread.h"
+#include "QORMathematics/QORMathProcessor.h"
 #include "QORMathematics/QORMatrixMult.h"
 
-#ifdef QOR_HAVE_OPENBLAS
-extern "C" {
-void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k, const double* alpha,
-            const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
-            const int* ldc, size_t, size_t);
-void openblas_set_num_threads(int);
-}
-#endif
-#ifdef QOR_HAVE_EIGEN
-#include <Eigen/Dense>
+#ifdef QOR_HAVE_BLIS
+#include <blis.h>
 #endif
 
 namespace {
@@ -38,56 +37,114 @@ Operands Make(int n) {
   return o;
 }
 
-void Rate(benchmark::State& state, int n) {
-  state.counters["GFLOPS"] =
-      benchmark::Counter(2.0 * n * n * n * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+double CyclesPerSecond() {
+  static const double hz = double(QORCpuSpeed()) * 1024.0;
+  return hz;
+}
+
+void Rate(benchmark::State& state, int n, int threads) {
+  const double flops = 2.0 * n * n * n;
+  state.counters["GFLOPS"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+  const double peak = 32.0 * CyclesPerSecond() * threads;
+  if (peak > 0) state.counters["peak"] = benchmark::Counter(flops / peak, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_QORMatrixMult(benchmark::State& state) {
-  int n = int(state.range(0)), trans = int(state.range(1)), acc = 0;
+  int n = int(state.range(0)), trans = 0, acc = 0;
+  const int threads = int(state.range(1));
+  QORMathPoolThread* pool = QORMathPoolThread::Get();
+  if (threads > pool->GetMaxThreads()) {
+    state.SkipWithError("start the run with OMP_NUM_THREADS=8");
+    return;
+  }
+  if (threads == 1)
+    pool->SetLogThreads(0);
+  else
+    pool->ResetMaxThreads();
   Operands o = Make(n);
   for (auto _ : state) {
     QORMatrixMult(o.A.data(), o.B.data(), o.C.data(), &n, &n, &n, &n, &n, &n, &trans, &acc);
     benchmark::DoNotOptimize(o.C.data());
   }
-  Rate(state, n);
+  pool->ResetMaxThreads();
+  Rate(state, n, threads);
 }
 
-#ifdef QOR_HAVE_OPENBLAS
-void BM_OpenBLASDgemm(benchmark::State& state) {
-  const int n = int(state.range(0));
-  const char* trans = state.range(1) != 0 ? "T" : "N";
-  openblas_set_num_threads(1);
+// One OpenBLAS instance in a namespace of its own, loaded with the core type
+// it reads at load time.
+struct OpenBlas {
+  using Gemm = void (*)(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
+                        const int*, const double*, const int*, const double*, double*, const int*, size_t, size_t);
+  Gemm dgemm = nullptr;
+  void (*setThreads)(int) = nullptr;
+};
+
+OpenBlas LoadOpenBlas(const char* coreType) {
+  OpenBlas o;
+  const char* keptCore = std::getenv("OPENBLAS_CORETYPE");
+  const char* keptL2 = std::getenv("OPENBLAS_L2_SIZE");
+  const std::string core = keptCore != nullptr ? keptCore : "", l2 = keptL2 != nullptr ? keptL2 : "";
+  if (coreType == nullptr) {
+    unsetenv("OPENBLAS_CORETYPE");
+    unsetenv("OPENBLAS_L2_SIZE");
+  }
+  void* lib = dlmopen(LM_ID_NEWLM, "libopenblas.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (keptCore != nullptr) setenv("OPENBLAS_CORETYPE", core.c_str(), 1);
+  if (keptL2 != nullptr) setenv("OPENBLAS_L2_SIZE", l2.c_str(), 1);
+  if (lib == nullptr) return o;
+  o.dgemm = reinterpret_cast<OpenBlas::Gemm>(dlsym(lib, "dgemm_"));
+  o.setThreads = reinterpret_cast<void (*)(int)>(dlsym(lib, "openblas_set_num_threads"));
+  return o;
+}
+
+// The environment's core type (this machine's default) and none (its best).
+const OpenBlas& OpenBlasDefault() {
+  static const OpenBlas o = LoadOpenBlas("");
+  return o;
+}
+const OpenBlas& OpenBlasBest() {
+  static const OpenBlas o = LoadOpenBlas(nullptr);
+  return o;
+}
+
+void RunOpenBlas(benchmark::State& state, const OpenBlas& blas) {
+  const int n = int(state.range(0)), threads = int(state.range(1));
+  if (blas.dgemm == nullptr || blas.setThreads == nullptr) {
+    state.SkipWithError("libopenblas.so.0 could not be loaded");
+    return;
+  }
+  blas.setThreads(threads);
   Operands o = Make(n);
   const double one = 1.0, zero = 0.0;
   for (auto _ : state) {
-    dgemm_(trans, "N", &n, &n, &n, &one, o.A.data(), &n, o.B.data(), &n, &zero, o.C.data(), &n, 1, 1);
+    blas.dgemm("N", "N", &n, &n, &n, &one, o.A.data(), &n, o.B.data(), &n, &zero, o.C.data(), &n, 1, 1);
     benchmark::DoNotOptimize(o.C.data());
   }
-  Rate(state, n);
+  Rate(state, n, threads);
 }
-#endif
 
-#ifdef QOR_HAVE_EIGEN
-void BM_Eigen(benchmark::State& state) {
-  const int n = int(state.range(0));
+void BM_OpenBLASDefaultCore(benchmark::State& state) { RunOpenBlas(state, OpenBlasDefault()); }
+void BM_OpenBLASBestCore(benchmark::State& state) { RunOpenBlas(state, OpenBlasBest()); }
+
+#ifdef QOR_HAVE_BLIS
+void BM_BLIS(benchmark::State& state) {
+  const int n = int(state.range(0)), threads = int(state.range(1));
+  bli_thread_set_num_threads(threads);
   Operands o = Make(n);
-  Eigen::Map<const Eigen::MatrixXd> A(o.A.data(), n, n), B(o.B.data(), n, n);
-  Eigen::Map<Eigen::MatrixXd> C(o.C.data(), n, n);
+  double one = 1.0, zero = 0.0;
   for (auto _ : state) {
-    if (state.range(1) != 0)
-      C.noalias() = A.transpose() * B;
-    else
-      C.noalias() = A * B;
+    bli_dgemm(BLIS_NO_TRANSPOSE, BLIS_NO_TRANSPOSE, n, n, n, &one, o.A.data(), 1, n, o.B.data(), 1, n, &zero,
+              o.C.data(), 1, n);
     benchmark::DoNotOptimize(o.C.data());
   }
-  Rate(state, n);
+  Rate(state, n, threads);
 }
 #endif
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int n : {100, 500, 1000, 2000}) b->Args({n, 0});
-  b->Args({500, 1});
+  for (int threads : {1, 8})
+    for (int n : {500, 1000, 2000, 4000}) b->Args({n, threads});
+  b->ArgNames({"n", "threads"});
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
   });
@@ -96,9 +153,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_QORMatrixMult)->Apply(Sizes);
-#ifdef QOR_HAVE_OPENBLAS
-BENCHMARK(BM_OpenBLASDgemm)->Apply(Sizes);
-#endif
-#ifdef QOR_HAVE_EIGEN
-BENCHMARK(BM_Eigen)->Apply(Sizes);
+BENCHMARK(BM_OpenBLASDefaultCore)->Apply(Sizes);
+BENCHMARK(BM_OpenBLASBestCore)->Apply(Sizes);
+#ifdef QOR_HAVE_BLIS
+BENCHMARK(BM_BLIS)->Apply(Sizes);
 #endif
