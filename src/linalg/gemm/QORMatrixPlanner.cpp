@@ -47,48 +47,40 @@ const double* ABlock(const QORMatrixPlan* plan, int64_t i0, int64_t l0) {
   return plan->transA != 0 ? plan->A + l0 + i0 * lda : plan->A + i0 + l0 * lda;
 }
 
-extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t r0, int64_t r1) {
-  const auto* plan = static_cast<const QORMatrixPlan*>(context);
+// One thread's share [lo, hi) of the rows (blocks of 256) or the columns
+// (blocks of 1024); inside, the depth blocks, then the other direction over
+// the whole of C.
+void RunShare(const QORMatrixPlan* plan, int64_t thread, int64_t lo, int64_t hi, bool byRows) {
   QORMatrixThreadBlock* block = Record(plan, thread);
-  const int64_t n = plan->dims[1], k = plan->dims[2], ldb = plan->lds[1], ldc = plan->lds[2];
-  for (int64_t i0 = r0; i0 < r1; i0 += 256) {
-    const int64_t mb = Min(256, r1 - i0);
-    const int64_t a = mb == 256 ? plan->log2m : plan->rowClass;
+  const int64_t k = plan->dims[2], ldb = plan->lds[1], ldc = plan->lds[2];
+  const int64_t outerStep = byRows ? 256 : 1024, innerStep = byRows ? 1024 : 256;
+  const int64_t innerEnd = byRows ? plan->dims[1] : plan->dims[0];
+  for (int64_t o0 = lo; o0 < hi; o0 += outerStep) {
+    const int64_t ob = Min(outerStep, hi - o0);
     block->accumulate = plan->acc;
     for (int64_t l0 = 0; l0 < k; l0 += 128) {
       const int64_t kb = Min(128, k - l0);
       const int64_t c = kb == 128 ? 7 * 256 : plan->depthClass;
-      const double* Ab = ABlock(plan, i0, l0);
-      for (int64_t j0 = 0; j0 < n; j0 += 1024) {
-        const int64_t nb = Min(1024, n - j0);
+      for (int64_t x0 = 0; x0 < innerEnd; x0 += innerStep) {
+        const int64_t xb = Min(innerStep, innerEnd - x0);
+        const int64_t i0 = byRows ? o0 : x0, mb = byRows ? ob : xb;
+        const int64_t j0 = byRows ? x0 : o0, nb = byRows ? xb : ob;
+        const int64_t a = mb == 256 ? plan->log2m : plan->rowClass;
         const int64_t b = nb == 1024 ? 10 * 16 : plan->columnClass;
-        RunBlock(plan, block, a + b + c, Ab, plan->B + l0 + j0 * ldb, plan->C + i0 + j0 * ldc, mb, nb, kb);
+        RunBlock(plan, block, a + b + c, ABlock(plan, i0, l0), plan->B + l0 + j0 * ldb, plan->C + i0 + j0 * ldc, mb,
+                 nb, kb);
       }
       block->accumulate = 1;
     }
   }
 }
 
+extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t r0, int64_t r1) {
+  RunShare(static_cast<const QORMatrixPlan*>(context), thread, r0, r1, true);
+}
+
 extern "C" void QORMatrixColumnsThread(void* context, int64_t thread, int64_t j0, int64_t j1) {
-  const auto* plan = static_cast<const QORMatrixPlan*>(context);
-  QORMatrixThreadBlock* block = Record(plan, thread);
-  const int64_t m = plan->dims[0], k = plan->dims[2], ldb = plan->lds[1], ldc = plan->lds[2];
-  for (int64_t c0 = j0; c0 < j1; c0 += 1024) {
-    const int64_t nb = Min(1024, j1 - c0);
-    const int64_t b = nb == 1024 ? 10 * 16 : plan->columnClass;
-    block->accumulate = plan->acc;
-    for (int64_t l0 = 0; l0 < k; l0 += 128) {
-      const int64_t kb = Min(128, k - l0);
-      const int64_t c = kb == 128 ? 7 * 256 : plan->depthClass;
-      for (int64_t i0 = 0; i0 < m; i0 += 256) {
-        const int64_t mb = Min(256, m - i0);
-        const int64_t a = mb == 256 ? plan->log2m : plan->rowClass;
-        RunBlock(plan, block, a + b + c, ABlock(plan, i0, l0), plan->B + l0 + c0 * ldb, plan->C + i0 + c0 * ldc, mb,
-                 nb, kb);
-      }
-      block->accumulate = 1;
-    }
-  }
+  RunShare(static_cast<const QORMatrixPlan*>(context), thread, j0, j1, false);
 }
 
 // Partial sums of the tiny shapes: two doubles per thread, 128 bytes apart.
