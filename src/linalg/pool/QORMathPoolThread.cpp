@@ -7,6 +7,7 @@
 // never puts a worker to sleep under a posted task.
 #include "QORMathematics/QORMathPoolThread.h"
 
+#include <link.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -45,6 +46,25 @@ constexpr uint64_t kOwnerBusy = 1;
 constexpr uint64_t kManagerMove = 2;
 constexpr int kManagerPeriodMs = 400;
 constexpr size_t kManagerStack = 64 * 1024;  // 4 KiB is below what pthreads accept
+
+// glibc carves each thread's static TLS out of its stack: a process with a
+// large TLS segment (OpenBLAS has 60 KiB) cannot start a 64 KiB thread. The
+// manager's stack gets the segments of the loaded modules on top.
+int AddTls(dl_phdr_info* info, size_t, void* total) {
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& h = info->dlpi_phdr[i];
+    if (h.p_type != PT_TLS) continue;
+    const size_t align = h.p_align > 1 ? size_t(h.p_align) : 1;
+    *static_cast<size_t*>(total) += (size_t(h.p_memsz) + align - 1) / align * align;
+  }
+  return 0;
+}
+
+size_t ManagerStack() {
+  size_t tls = 0;
+  dl_iterate_phdr(&AddTls, &tls);
+  return kManagerStack + (tls + 4095) / 4096 * 4096;
+}
 
 int64_t g_ownerCore = 0;
 std::atomic<uint8_t> g_ping{0};
@@ -215,7 +235,9 @@ void QORMathPoolThread::Init() {
   _MaxThreads = made;
   _records[made].cpu = cpuOf(h == 1 ? 0 : 1);
   _records[made].index = made;
-  if (made < 2 || !start(made, kManagerStack, &ManagerMain)) {
+  // The default stack is the last resort: a pool without its manager would
+  // run on one thread.
+  if (made < 2 || !(start(made, ManagerStack(), &ManagerMain) || start(made, 0, &ManagerMain))) {
     Stop();
     _MaxThreads = 1;
   }
