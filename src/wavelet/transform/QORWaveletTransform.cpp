@@ -224,24 +224,42 @@ inline void CopyPiece(T* to, const T* from, int32_t g, const T* ahead) {
 
 constexpr int32_t kAhead = 32;  // rows
 
+// Columns before the first strip that starts on a cache line, when every
+// row starts on the same offset within a line (width a multiple of 16).
+// Lines whose kernel must not change (the folded twins) are 16-byte aligned,
+// so for them this is a whole number of four-column groups.
+template <class T>
+int32_t LeadColumns(const T* image, ptrdiff_t width) {
+  if (width % 16 != 0) return 0;
+  const auto offset = static_cast<int32_t>((reinterpret_cast<uintptr_t>(image) / sizeof(T)) % 16);
+  return (16 - offset) % 16;
+}
+
 template <bool Inverse, class T>
 void ColumnsByStrip(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t cw, int32_t ch, T* scratch) {
-  int32_t c = 0;
-  while (cw - c >= 4) {
-    const int32_t g = std::min(kStrip, (cw - c) & ~3);
+  auto strip = [&](int32_t c, int32_t g) {
     auto row = [&](int32_t i, bool split) {
       return image + (split ? SplitAt(std::min(i, ch - 1), ch) : std::min(i, ch - 1)) * width + c;
     };
     for (int32_t i = 0; i < ch; ++i) CopyPiece(scratch + i * g, row(i, Inverse), g, row(i + kAhead, Inverse));
     for (int32_t q = 0; q < g; q += 4) k.four(scratch + q, ch, g, 1);
     for (int32_t i = 0; i < ch; ++i) CopyPiece(row(i, !Inverse), scratch + i * g, g, row(i + kAhead, !Inverse));
-    c += g;
-  }
-  for (; c < cw; ++c) {
+  };
+  auto single = [&](int32_t c) {
     if (Inverse) Interleave(image + c, ch, width, scratch);
     k.one(image + c, ch, width);
     if (!Inverse) Deinterleave(image + c, ch, width, scratch);
+  };
+  int32_t c = 0;
+  const int32_t lead = std::min(LeadColumns(image, width), cw);
+  if (lead >= 4) strip(0, lead & ~3);
+  for (c = lead & ~3; c < lead; ++c) single(c);
+  while (cw - c >= 4) {
+    const int32_t g = std::min(kStrip, (cw - c) & ~3);
+    strip(c, g);
+    c += g;
   }
+  for (; c < cw; ++c) single(c);
 }
 
 // True when the strip road may take this level.
