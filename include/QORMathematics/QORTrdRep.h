@@ -52,6 +52,8 @@ class QOR_API QORTrdRep : public QORZULVirtual {
   // untouched); E_FAIL for a ratio outside (0, 1] or a report that cannot be
   // cloned. Null entries are skipped. An error raised by a rep or a report
   // hook reaches the caller after the solutions found so far were delivered.
+  // No state outside its arguments: searches on distinct reps and reports
+  // may run on any threads at once.
   static HRESULT AreIsometric(QORSoftwareConfiguration& configuration, QORListPtrQORTrdRep& reps1,
                               QORListPtrQORTrdRep& reps2, double angleTol, double squareLengthTol, double ratio,
                               const QORTrdOptions& options, QORTrdReport& report);

@@ -2,7 +2,8 @@
 // first rep list) onto side 1, the share of mass it matches, the pairing of
 // the reps of both sides with their tags, and the further solutions as
 // alternative reports. Callers derive from it to receive progress and to
-// post-process the result through the virtual hooks.
+// post-process the result through the virtual hooks. A report is used by
+// one thread at a time; distinct reports may be used from any threads.
 #ifndef QORMathematics_QORTrdReport_h
 #define QORMathematics_QORTrdReport_h
 

@@ -2,6 +2,8 @@
 // face, optionally with a dictionary holding shared points and directions
 // once. Stored by callers as a byte stream (its payload optionally
 // compressed) and compared with another signature by the isometry search.
+// A signature is used by one thread at a time (a search reads both); distinct
+// signatures may be used from any threads.
 #ifndef QORMathematics_QORTrdSSet_h
 #define QORMathematics_QORTrdSSet_h
 

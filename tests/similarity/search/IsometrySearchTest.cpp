@@ -154,9 +154,10 @@ struct ScriptedRep : QORTrdRep {
       for (const T3& T : script.candidates) c.Append(T);
     return c.Size() > 0;
   }
-  unsigned char IsEqual(const T3&, QORTrdRep& other, const double&, const double&, QORTrdRep*, QORTrdRep*) override {
+  unsigned char IsEqual(const T3& T, QORTrdRep& other, const double&, const double&, QORTrdRep*, QORTrdRep*) override {
     script.Call();
-    return other.GetTag() == tag;
+    // A translation by 9 along y is the script's wrong candidate.
+    return other.GetTag() == tag && T.GetDataVector().GetY() != 9.0;
   }
   double GetSize() override { return 1.0; }
   QORListPtrQORTrd& Trd() override { return trd; }
@@ -227,6 +228,25 @@ TEST(TrdIsometrySearch, BestSimilarityKeepsOrderedAlternatives) {
   first.GetTransformation(T);
   EXPECT_FALSE(T.IsIdentity());
   EXPECT_EQ(Alternatives(first), 0);
+}
+
+// Of a seed's three candidates the first is refused and the second accepted:
+// the next call scores the third at the same seed pair, before any other.
+TEST(TrdIsometrySearch, LeftoverCandidatesResumeAtTheirSeed) {
+  Script script;
+  script.candidates = {T3(QORMathVector(0, 9, 0)), T3(), T3(QORMathVector(1, 0, 0))};
+  ScriptedLists lists(script, {7, 7}, {7, 7});
+  QORTrdReport report;
+  ASSERT_EQ(lists.Search(1.0, QORTrdOptionsDefault, report), S_OK);
+  QORListPtrQORTrdReport alts;
+  report.GetAlternatives(alts);
+  ASSERT_EQ(alts.Size(), 1);
+  QORListPtrQORTrdRep f0, f1;
+  alts[1]->GetFullyMappedRep(f0, f1);
+  ASSERT_EQ(f0.Size(), 2);
+  EXPECT_EQ(f0[1], lists.a[1]);
+  EXPECT_EQ(f1[1], lists.b[1]);  // seeded by (1, 1), not by (1, 2)
+  delete alts[1];
 }
 
 TEST(TrdIsometrySearch, ErrorDuringTheSecondSolutionArrivesAfterTheFirstIsDelivered) {
