@@ -179,6 +179,13 @@ struct ScriptedLists {
   }
 };
 
+// Two alike reps on each side, mapped by a translation and by the identity.
+struct TwoWays {
+  Script script;
+  ScriptedLists lists{script, {7, 7}, {7, 7}};
+  TwoWays() { script.candidates = {T3(QORMathVector(1, 0, 0)), T3()}; }
+};
+
 int Alternatives(QORTrdReport& r) {
   QORListPtrQORTrdReport alts;
   r.GetAlternatives(alts);
@@ -212,11 +219,9 @@ TEST(TrdIsometrySearch, RefusalsBeforeAnyRepOperation) {
 }
 
 TEST(TrdIsometrySearch, BestSimilarityKeepsOrderedAlternatives) {
-  Script script;
-  script.candidates = {T3(QORMathVector(1, 0, 0)), T3()};
-  ScriptedLists lists(script, {7, 7}, {7, 7});
+  TwoWays two;
   QORTrdReport best, first;
-  ASSERT_EQ(lists.Search(1.0, QORTrdOptionsDefault, best), S_OK);
+  ASSERT_EQ(two.lists.Search(1.0, QORTrdOptionsDefault, best), S_OK);
   T3 T;
   best.GetTransformation(T);
   EXPECT_TRUE(T.IsIdentity());  // sorted before the translation found first
@@ -224,7 +229,7 @@ TEST(TrdIsometrySearch, BestSimilarityKeepsOrderedAlternatives) {
 
   QORTrdOptions once;
   once.SetBestSimilarity(0);
-  ASSERT_EQ(lists.Search(1.0, once, first), S_OK);
+  ASSERT_EQ(two.lists.Search(1.0, once, first), S_OK);
   first.GetTransformation(T);
   EXPECT_FALSE(T.IsIdentity());
   EXPECT_EQ(Alternatives(first), 0);
@@ -250,14 +255,12 @@ TEST(TrdIsometrySearch, LeftoverCandidatesResumeAtTheirSeed) {
 }
 
 TEST(TrdIsometrySearch, ErrorDuringTheSecondSolutionArrivesAfterTheFirstIsDelivered) {
-  Script script;
-  script.candidates = {T3(QORMathVector(1, 0, 0)), T3()};
-  ScriptedLists lists(script, {7, 7}, {7, 7});
+  TwoWays two;
   QORTrdReport report;
-  ASSERT_EQ(lists.Search(1.0, QORTrdOptionsDefault, report), S_OK);
+  ASSERT_EQ(two.lists.Search(1.0, QORTrdOptionsDefault, report), S_OK);
   const int firstSolution = 2;  // one seed test and one pairing
   Script raising;
-  raising.candidates = script.candidates;
+  raising.candidates = two.script.candidates;
   raising.raiseAt = firstSolution + 1;
   ScriptedLists again(raising, {7, 7}, {7, 7});
   QORTrdReport partial;
@@ -299,11 +302,9 @@ struct CallerReport : QORTrdReport {
 }  // namespace
 
 TEST(TrdIsometrySearch, HooksAndClassOfACallersReport) {
-  Script script;
-  script.candidates = {T3(QORMathVector(1, 0, 0)), T3()};
-  ScriptedLists lists(script, {7, 7}, {7, 7});
+  TwoWays two;
   CallerReport report;
-  ASSERT_EQ(lists.Search(1.0, QORTrdOptionsDefault, report), S_OK);
+  ASSERT_EQ(two.lists.Search(1.0, QORTrdOptionsDefault, report), S_OK);
   EXPECT_EQ(report.adjacent, 1);
   ASSERT_FALSE(report.progress->empty());
   EXPECT_EQ(report.progress->front(), 0.0);
@@ -316,6 +317,6 @@ TEST(TrdIsometrySearch, HooksAndClassOfACallersReport) {
 
   CallerReport refusing;
   refusing.nullClone = true;
-  EXPECT_EQ(lists.Search(1.0, QORTrdOptionsDefault, refusing), E_FAIL);
+  EXPECT_EQ(two.lists.Search(1.0, QORTrdOptionsDefault, refusing), E_FAIL);
   EXPECT_EQ(refusing.GetSimilarity(), 0.0);
 }
