@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t kDefaultMinOrder = 128;
 constexpr int64_t kDefaultPanel = 128;
-constexpr int64_t kColumnChunk = 48;    // factors of one chunk stay in the second-level cache
+constexpr int64_t kColumnChunk = 192;  // factors of one chunk (192 KB at depth 128) stay in the second-level cache
 constexpr int64_t kRowBlockTiles = 16;  // 128 rows of multipliers reused by every tile column
 constexpr int64_t kMinPooledColumns = 64;
 
