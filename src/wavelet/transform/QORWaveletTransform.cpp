@@ -27,6 +27,7 @@ template <class T>
 struct LineKernels {
   void (*one)(T*, int32_t, ptrdiff_t);
   void (*four)(T*, int32_t, ptrdiff_t, ptrdiff_t);  // null: portable road
+  void (*sixteen)(T*, int32_t, ptrdiff_t) = nullptr;  // adjacent lines of a strip
 };
 
 template <class T>
@@ -242,7 +243,10 @@ void ColumnsByStrip(const LineKernels<T>& k, T* image, ptrdiff_t width, int32_t 
       return image + (split ? SplitAt(std::min(i, ch - 1), ch) : std::min(i, ch - 1)) * width + c;
     };
     for (int32_t i = 0; i < ch; ++i) CopyPiece(scratch + i * g, row(i, Inverse), g, row(i + kAhead, Inverse));
-    for (int32_t q = 0; q < g; q += 4) k.four(scratch + q, ch, g, 1);
+    if (g == 16 && k.sixteen)
+      k.sixteen(scratch, ch, 16);
+    else
+      for (int32_t q = 0; q < g; q += 4) k.four(scratch + q, ch, g, 1);
     for (int32_t i = 0; i < ch; ++i) CopyPiece(row(i, !Inverse), scratch + i * g, g, row(i + kAhead, !Inverse));
   };
   auto single = [&](int32_t c) {
@@ -335,24 +339,34 @@ bool FloatKernels(int32_t type, RoadChoice road, Kernels<float>& k) {
   k.fused = road.fused;
   switch (type) {
     case 0:
-      k.forward = {Cdf97Forward0, vectorised ? sse2::Cdf97Forward0 : nullptr};
-      k.inverse = {Cdf97Inverse0, vectorised ? (road.folded ? sse2::Cdf97Inverse0 : sse2::Cdf97Inverse0Unfolded) : nullptr};
+      k.forward = {Cdf97Forward0, vectorised ? sse2::Cdf97Forward0 : nullptr,
+                 vectorised ? sse2::Cdf97Forward0x16 : nullptr};
+      k.inverse = {Cdf97Inverse0, vectorised ? (road.folded ? sse2::Cdf97Inverse0 : sse2::Cdf97Inverse0Unfolded) : nullptr,
+                 vectorised ? (road.folded ? sse2::Cdf97Inverse0x16 : sse2::Cdf97Inverse0Unfoldedx16) : nullptr};
       return true;
     case 1:
-      k.forward = {Cdf97Forward1, vectorised ? sse2::Cdf97Forward1 : nullptr};
-      k.inverse = {Cdf97Inverse1, vectorised ? (road.folded ? sse2::Cdf97Inverse1 : sse2::Cdf97Inverse1Unfolded) : nullptr};
+      k.forward = {Cdf97Forward1, vectorised ? sse2::Cdf97Forward1 : nullptr,
+                 vectorised ? sse2::Cdf97Forward1x16 : nullptr};
+      k.inverse = {Cdf97Inverse1, vectorised ? (road.folded ? sse2::Cdf97Inverse1 : sse2::Cdf97Inverse1Unfolded) : nullptr,
+                 vectorised ? (road.folded ? sse2::Cdf97Inverse1x16 : sse2::Cdf97Inverse1Unfoldedx16) : nullptr};
       return true;
     case 2:
-      k.forward = {LeGallForward32f, vectorised ? sse2::LeGallForward32f : nullptr};
-      k.inverse = {LeGallInverse32f, vectorised ? sse2::LeGallInverse32f : nullptr};
+      k.forward = {LeGallForward32f, vectorised ? sse2::LeGallForward32f : nullptr,
+                 vectorised ? sse2::LeGallForward32fx16 : nullptr};
+      k.inverse = {LeGallInverse32f, vectorised ? sse2::LeGallInverse32f : nullptr,
+                 vectorised ? sse2::LeGallInverse32fx16 : nullptr};
       return true;
     case 3:
-      k.forward = {LeGallScaledForward32f, vectorised ? sse2::LeGallScaledForward32f : nullptr};
-      k.inverse = {LeGallScaledInverse32f, vectorised ? sse2::LeGallScaledInverse32f : nullptr};
+      k.forward = {LeGallScaledForward32f, vectorised ? sse2::LeGallScaledForward32f : nullptr,
+                 vectorised ? sse2::LeGallScaledForward32fx16 : nullptr};
+      k.inverse = {LeGallScaledInverse32f, vectorised ? sse2::LeGallScaledInverse32f : nullptr,
+                 vectorised ? sse2::LeGallScaledInverse32fx16 : nullptr};
       return true;
     case 4:
-      k.forward = {HaarForward32f, vectorised ? sse2::HaarForward32f : nullptr};
-      k.inverse = {HaarInverse32f, vectorised ? sse2::HaarInverse32f : nullptr};
+      k.forward = {HaarForward32f, vectorised ? sse2::HaarForward32f : nullptr,
+                 vectorised ? sse2::HaarForward32fx16 : nullptr};
+      k.inverse = {HaarInverse32f, vectorised ? sse2::HaarInverse32f : nullptr,
+                 vectorised ? sse2::HaarInverse32fx16 : nullptr};
       return true;
     case 5:
       k.blockForward = vectorised ? sse2::MinForward : MinForward;

@@ -32,6 +32,22 @@ void LeGallInverse32(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep
 void STransformForward32(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void STransformInverse32(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 
+// Sixteen adjacent lines whose samples lie stride floats apart (the strip
+// road's scratch); the same bits as four four-line calls.
+using FloatLines16 = void (*)(float* x, int32_t n, ptrdiff_t stride);
+void Cdf97Forward0x16(float* x, int32_t n, ptrdiff_t stride);
+void Cdf97Forward1x16(float* x, int32_t n, ptrdiff_t stride);
+void Cdf97Inverse0x16(float* x, int32_t n, ptrdiff_t stride);
+void Cdf97Inverse1x16(float* x, int32_t n, ptrdiff_t stride);
+void Cdf97Inverse0Unfoldedx16(float* x, int32_t n, ptrdiff_t stride);
+void Cdf97Inverse1Unfoldedx16(float* x, int32_t n, ptrdiff_t stride);
+void LeGallForward32fx16(float* x, int32_t n, ptrdiff_t stride);
+void LeGallInverse32fx16(float* x, int32_t n, ptrdiff_t stride);
+void LeGallScaledForward32fx16(float* x, int32_t n, ptrdiff_t stride);
+void LeGallScaledInverse32fx16(float* x, int32_t n, ptrdiff_t stride);
+void HaarForward32fx16(float* x, int32_t n, ptrdiff_t stride);
+void HaarInverse32fx16(float* x, int32_t n, ptrdiff_t stride);
+
 // Block twins: the same signature and results as the portable block kernels.
 void MinForward(float* x, int32_t w, int32_t h, ptrdiff_t stride);
 void MinInverse(float* x, int32_t w, int32_t h, ptrdiff_t stride);
