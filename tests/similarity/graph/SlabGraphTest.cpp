@@ -3,6 +3,7 @@
 // and the search between slab graphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -96,6 +97,7 @@ TEST(SlabLink, EvalLinkClassifiesPairs) {
       {{{0, 0, 0}, {0, 0, 1}, 2}, {{0, 0, 5}, {0, 0, 1}, 2}, 4},
       {{{0, 0, 0}, {0, 0, 1}, 2}, {{0, 0, 5}, {0, 0, -1}, 2}, 1},
       {{{0, 0, 5}, {0, 0, 1}, 2}, {{0, 0, 0}, {0, 0, -1}, 2}, 0},
+      {{{0, 0, 5}, {0, 0, 1}, 2}, {{0, 0, 0}, {0, 0, 1}, 2}, 3},
       // Parallel side by side in one layer.
       {{{0, 0, 0}, {0, 0, 1}, 2}, {{9, 0, 0}, {0, 0, 2}, 2}, 5},
       // Centres within each other's thickness at 60 and 120 degrees.
@@ -106,14 +108,21 @@ TEST(SlabLink, EvalLinkClassifiesPairs) {
       {{{0, 0, 0}, {0, 0, 1}, 1}, {{3, 0, 5}, {1, 0, 0}, 1}, 8},
       {{{0, 0, 0}, {0, 0, 1}, 1}, {{-3, 0, -5}, {1, 0, 0}, 1}, 7},
       {{{0, 0, 0}, {0, 0, 1}, 1}, {{3, 0, 0}, {1, 0, 0}, 1}, 11},
+      {{{0, 0, 0}, {0, 0, 1}, 1}, {{-3, 0, -5}, {-1, 0, 0}, 1}, 6},
+      {{{0, 0, 0}, {0, 0, 1}, 1}, {{3, 0, 5}, {-1, 0, 0}, 1}, 9},
+      {{{0, 0, 0}, {0, 0, 1}, 1}, {{3, 0, 0}, {-1, 0, 0}, 1}, 10},
+      {{{0, 0, 0}, {0, 0, 1}, 1}, {{0, 0, -5}, {1, 0, 0}, 1}, 13},
       // Exactly perpendicular with the centres inside: no code.
       {{{0, 0, 0}, {0, 0, 1}, 2}, {{0.5, 0, 0}, {1, 0, 0}, 2}, 14},
   };
+  std::vector<bool> seen(15, false);
   for (const Case& c : cases) {
     int code = -1;
     const std::string v = Classify(c.a, c.b, &code);
     EXPECT_EQ(code, c.code) << v;
+    seen[c.code] = true;
   }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 15);  // every code, and no code
   QORBSVNode a(nullptr);
   EXPECT_EQ(QORBSVNode::EvalLink(nullptr, &a, nullptr, 0, 0), nullptr);
 }
