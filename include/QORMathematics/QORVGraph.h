@@ -8,8 +8,10 @@
 //
 // Nodes, links, graphs and the tables come from their own cell classes of
 // the pool "TEMP": a derived class that adds fields declares its own
-// operator new and delete. An object is used by one thread at a time, and a
-// graph takes part in one search at a time.
+// operator new and delete. Graphs that share no node may be built and
+// searched from different threads at once; one graph, with its nodes and
+// links, is used by one thread at a time and takes part in one search at a
+// time (a search marks its target's nodes).
 #ifndef QORMathematics_QORVGraph_h
 #define QORMathematics_QORVGraph_h
 
