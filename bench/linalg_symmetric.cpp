@@ -61,9 +61,9 @@ void BM_Dpptrf(benchmark::State& state) {
     dpptrf_("U", &n, a, &info);
   });
 }
-BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 #endif
-BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // n = range(0); the library's mirror on range(1) threads of its pool (the
 // plain loop has one).
