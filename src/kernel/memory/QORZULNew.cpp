@@ -32,11 +32,12 @@ QORZULSlotCounter* MakeSlotCounters(std::atomic<QORZULSlotCounter*>& where, uint
   return expected;
 }
 
-// Counts one birth or death on the slot: the base count outside parallel work
-// or under the pool's mutex, else the slot's byte counter, carried every 256.
+// Counts one birth or death on the slot: the base count under the pool's
+// mutex, else the slot's byte counter, carried every 256. Only the slot's own
+// thread writes its byte, so several threads count at once without a lock.
 void Count(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,
            const SlotChoice& sc, bool perThread) {
-  if (!perThread || sc.locked || !ParallelActive()) {
+  if (!perThread || sc.locked) {
     base.store(base.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return;
   }
@@ -95,13 +96,17 @@ void MakeClassOfClasses() {
   g_classOfClassesMade = true;
 }
 
+// A pool without per-thread lists is shared by every thread: its mutex is held
+// for every operation. Synchronous blocks are linked across slots when they
+// are given back, so those pools are serialised too.
 SlotChoice ChooseSlot(const QORZULemoryPOOL& pool) {
-  if (!ParallelActive()) return {0, false};
-  if (pool.HasPerThreadLists()) {
-    uint32_t idx = ThreadIndex();
-    if (idx < pool.Slots()) return {idx, false};
+  if (!pool.HasPerThreadLists()) return {0, true};
+  const uint32_t slot = AllocatorSlot();
+  if (slot >= pool.Slots()) [[unlikely]] {
+    ReportMemKO();
+    RaiseNullPointer(kSrcZULNew, 0);
   }
-  return {0, true};
+  return {slot, pool.GetStrategy() == QORPEVMEM::Strategy_Synchronous};
 }
 
 void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int32_t objectsPerBlock,
@@ -198,31 +203,25 @@ QORZULNewMetaBloc* qorzulinit(size_t cellBytes, size_t alignBytes, int32_t objec
   return cls;
 }
 
-// A page-pool cell costs a few loads and stores: outside parallel work slot 0
-// with no lock and no atomic read-modify-write; during it the thread's own
-// slot and byte counter. -1: not a page-pool cell served that way.
+// A cell of a per-thread page pool costs a few loads and stores: the
+// thread's own slot and byte counter, no lock and no atomic read-modify-write.
+// -1: not a page-pool cell served that way.
 inline int64_t PageFastSlot(const QORZULNewMetaBloc& cls, uint32_t flags) {
   if ((flags & kFlagPoolsDisabled) || cls._Kind != QORZULNewMetaBloc::Kind_Cell ||
-      cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page)
+      cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page || !cls._Pool->HasPerThreadLists())
     return -1;
-  if (!ParallelActive()) return 0;
-  if (!cls._Pool->HasPerThreadLists()) return -1;
-  const uint32_t idx = ThreadIndex();
-  return idx < cls._Slots ? (int64_t)idx : -1;
+  const uint32_t slot = AllocatorSlot();
+  return slot < cls._Slots ? (int64_t)slot : -1;
 }
 
 inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,
                       int64_t slot) {
-  if (!ParallelActive()) {
-    base.store(base.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    return;
-  }
   QORZULSlotCounter* c = slots.load(std::memory_order_acquire);
-  if (!c) c = MakeSlotCounters(slots, cls._Slots);
+  if (!c) [[unlikely]] c = MakeSlotCounters(slots, cls._Slots);
   std::atomic<uint8_t>& b = c[slot]._Count;
   const uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
   b.store(v, std::memory_order_relaxed);
-  if (v == 0) base.fetch_add(256, std::memory_order_relaxed);
+  if (v == 0) [[unlikely]] base.fetch_add(256, std::memory_order_relaxed);
 }
 
 namespace {
@@ -231,14 +230,15 @@ inline void* NewCell(QORZULNewMetaBloc* cls, size_t bytes) {
   if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0 && bytes == cls->_RequestBytes) {
     CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
     QORZULPoolRecord& rec = cls->_Records[slot];
-    if (slot) return PageCellNew(*cls, rec, (uint32_t)slot);  // drains its cross-thread frees first
-    if (char* cell = static_cast<char*>(rec._Carve); cell && !ParallelActive()) {
+    // A worker drains its cross-thread frees at every allocation.
+    if (IsWorkerSlot((uint32_t)slot)) return PageCellNew(*cls, rec, (uint32_t)slot);
+    if (char* cell = static_cast<char*>(rec._Carve)) {
       char* page = PageOf(cell);
       rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cls->_CellWords;
       StoreW0(page, LoadW0(page) + 1);
       return cell;
     }
-    return PageCellNew(*cls, rec, 0);
+    return PageCellNew(*cls, rec, (uint32_t)slot);
   }
   QORZULemoryPOOL& pool = *cls->_Pool;
   const SlotChoice sc = ChooseSlot(pool);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "QORMathematics/QORPEVMeasure.h"
@@ -29,7 +30,12 @@ constexpr size_t kRecordBytes = sizeof(QORZULPageAllocator);
 static_assert(kRecordBytes % 8 == 0, "the record ends on a word boundary before the first page");
 constexpr uintptr_t kPageMask = ~uintptr_t(kPageBytes - 1);
 
+// Each slot's array of allocators is changed by its own thread, but read by
+// whoever sums the working set: changes and those reads hold this lock.
+constinit std::mutex g_arraysMutex;
+
 void Append(QORZULemoryPOOL::AllocatorArray& arr, QORZULPageAllocator* a) {
+  std::lock_guard<std::mutex> g(g_arraysMutex);
   if (arr._Count == arr._Capacity) {
     const uint32_t cap = arr._Capacity ? 2 * arr._Capacity : 4;
     void* grown = std::realloc(arr._Items, cap * sizeof(QORZULPageAllocator*));
@@ -41,6 +47,7 @@ void Append(QORZULemoryPOOL::AllocatorArray& arr, QORZULPageAllocator* a) {
 }
 
 void Remove(QORZULemoryPOOL::AllocatorArray& arr, QORZULPageAllocator* a) {
+  std::lock_guard<std::mutex> g(g_arraysMutex);
   for (uint32_t i = arr._Count; i-- > 0;) {
     if (arr._Items[i] != a) continue;
     std::memmove(arr._Items + i, arr._Items + i + 1, (arr._Count - i - 1) * sizeof(QORZULPageAllocator*));
@@ -67,12 +74,14 @@ void CheckWorkingSetCap(size_t chunkBytes) {
 }
 
 // A one-shot event of the measurement. Measuring is single-threaded and may
-// allocate: nothing is reported from a parallel run or from inside a report.
+// allocate: nothing is reported from a parallel run, from a thread other than
+// slot 0's or from inside a report.
 // The chunks of the load sequence are taken before the measurement's own load
 // step: events start once the library is loaded.
 thread_local bool t_reporting = false;
 void ReportEvent(const char* operation) {
-  if (t_reporting || ParallelActive() || !qor::load::Loaded() || !QORPEVMeasure::IsActive()) return;
+  if (t_reporting || ParallelActive() || AllocatorSlot() != 0 || !qor::load::Loaded() || !QORPEVMeasure::IsActive())
+    return;
   t_reporting = true;
   QORPEVMeasureNode node(operation, "Session", nullptr);
   QORPEVMeasure::Direct(node);
@@ -189,7 +198,7 @@ void* QORZULPageAllocator::NeedPageForSlot(uint32_t cellWords, QORZULemoryPOOL& 
   if (provider != 'h' && provider != 'n') provider = 'm';
   if (SessionFlag(kFlagStatistics)) {
     QORZULemoryPOOL_Session::GetMutableGlobalSession()._PageChunks.fetch_add(1, std::memory_order_relaxed);
-    pool._ChunkBytes += size;
+    __atomic_fetch_add(&pool._ChunkBytes, size, __ATOMIC_RELAXED);
     if (QORZULIsDebuggingMemory) QORZULDebugMemoryMalloc(size, pool.GetName());
   }
   QORZULPageAllocator* a = newAllocator(chunk, size, pool, provider, slot);
@@ -260,7 +269,11 @@ void QORZULPageAllocator::Destroy(bool report) {
 void QORZULPageAllocator::DeleteAllObjects(QORZULemoryPOOL& pool) {
   QORZULemoryPOOL::AllocatorArray& arr = pool._Allocators[pool.CurrentSlot()];
   while (arr._Count) {
-    QORZULPageAllocator* a = arr._Items[--arr._Count];
+    QORZULPageAllocator* a;
+    {
+      std::lock_guard<std::mutex> g(g_arraysMutex);
+      a = arr._Items[--arr._Count];
+    }
     if (!a) RaiseNullPointer(kSrcPageAllocator, 0);
     if (a->_Magic != kMagic) {
       ReportMemKO();
@@ -269,7 +282,12 @@ void QORZULPageAllocator::DeleteAllObjects(QORZULemoryPOOL& pool) {
     a->Destroy(false);
   }
   // The heap goes only when no slot still holds a chunk in it.
-  if (!ParallelActive() && pool.NoAllocatorLeft()) {
+  bool none;
+  {
+    std::lock_guard<std::mutex> g(g_arraysMutex);
+    none = pool.NoAllocatorLeft();
+  }
+  if (!ParallelActive() && none) {
     std::lock_guard<std::mutex> g(pool._HeapOnce);
     if (pool._Heap) {
       zul::os::PrivateHeap::Destroy(pool._Heap);
@@ -350,6 +368,7 @@ void QORZULPageAllocator::GetCurrentWorkingSet(uint64_t& total, uint64_t& used, 
   for (QORZULemoryPOOL* p = SessionPoolList(); p; p = p->_Next) {
     uint64_t poolTotal = 0, poolUsed = 0, poolPages = 0, poolInUse = 0;
     if (p->GetStrategy() == QORPEVMEM::Strategy_Page) {
+      std::lock_guard<std::mutex> g(g_arraysMutex);
       for (uint32_t s = 0; s < p->_AllocatorSlots; ++s) {
         const QORZULemoryPOOL::AllocatorArray& arr = p->_Allocators[s];
         for (uint32_t i = 0; i < arr._Count; ++i) {

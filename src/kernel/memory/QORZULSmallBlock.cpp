@@ -17,8 +17,7 @@ namespace qor::memory {
 
 namespace {
 
-// Per owner thread index: the page records holding cells freed by other
-// threads during a parallel run.
+// Per owner slot: the page records holding cells freed by other threads.
 PendingRecords g_pending{};
 
 void Corrupted() {
@@ -75,7 +74,8 @@ void FreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell) {
   }
 }
 
-// Frees locally every cell of the record's cross-thread stack, leaving `v`.
+// Frees locally every cell of the record's cross-thread stack, leaving `v`
+// (1: the record stays on its owner's pending list).
 void Drain(QORZULPoolRecord* records, uint32_t slots, QORZULPoolRecord& rec, uintptr_t v) {
   if (rec._CrossFree.load(std::memory_order_acquire) < 2) return;
   uintptr_t top = rec._CrossFree.exchange(v, std::memory_order_acquire);
@@ -86,10 +86,10 @@ void Drain(QORZULPoolRecord* records, uint32_t slots, QORZULPoolRecord& rec, uin
   }
 }
 
-// After a run, a pending record is drained without its class: the records of
+// Off the pending list, a record is drained without its class: the records of
 // one size lie side by side from slot 0, and each cell's page leads to its
 // pool, which gives the slot count.
-void DrainAfterRun(QORZULPoolRecord& rec, uint32_t owner) {
+void DrainPending(QORZULPoolRecord& rec, uint32_t owner) {
   uintptr_t top = rec._CrossFree.exchange(0, std::memory_order_acquire);
   while (top >= 2) {
     void* cell = reinterpret_cast<void*>(top);
@@ -105,7 +105,7 @@ void DrainAfterRun(QORZULPoolRecord& rec, uint32_t owner) {
 }  // namespace
 
 void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot) {
-  if (ParallelActive()) Drain(cls._Records, cls._Slots, rec, 1);
+  Drain(cls._Records, cls._Slots, rec, 1);
   const size_t cellBytes = 8 * (size_t)cls._CellWords;
   if (char* cell = static_cast<char*>(rec._Carve)) {
     char* page = PageOf(cell);
@@ -144,7 +144,7 @@ void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
   char* page = PageOf(cell);
   const uint32_t owner = OwnerSlot(LoadW0(page));
   if (owner >= cls._Slots) Corrupted();
-  if (ParallelActive() && slot != owner) {
+  if (slot != owner) {
     // Another thread's cell: onto its owner's stack; the owner frees it.
     QORZULPoolRecord& rec = cls._Records[owner];
     uintptr_t old = rec._CrossFree.load(std::memory_order_relaxed);
@@ -159,9 +159,17 @@ void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
 }
 
 void EndOfParallelRun() {
+  const uint32_t caller = AllocatorSlot();
   // Thread-local blocks first: a block they give back may be another slot's cell.
-  EndOfParallelRunThreadLocal();
-  g_pending.DrainAll(DrainAfterRun);
+  EndOfParallelRunThreadLocal(caller);
+  g_pending.DrainAfterRun(caller, DrainPending);
+}
+
+void ForgetPendingRecords(const void* lo, const void* hi) { g_pending.Forget(lo, hi); }
+
+void DrainPendingOf(uint32_t slot) {
+  DrainPendingThreadLocalOf(slot);
+  g_pending.DrainOwner(slot, DrainPending);
 }
 
 void* BlockCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec) {

@@ -17,6 +17,11 @@ void PageCellFreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell);
 // Called by the task runner once every worker of a run has finished: frees
 // every cell that one thread gave back to another during the run.
 void EndOfParallelRun();
+// By the slot's own thread (at its end): frees every cell that other threads
+// gave back to the slot's records.
+void DrainPendingOf(uint32_t slot);
+// The pool that owns the records [lo, hi) goes away: they leave the pending lists.
+void ForgetPendingRecords(const void* lo, const void* hi);
 
 // Block strategy (13): blocks of N cells of one class.
 void* BlockCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec);

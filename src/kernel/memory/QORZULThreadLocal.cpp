@@ -44,12 +44,8 @@ char* BlockOf(TLHeader* h, size_t blockBytes) { return reinterpret_cast<char*>(h
   RaiseNullPointer(kSrcZULNew, 0);
 }
 
-void CountTL(std::atomic<uint64_t>& c) {
-  if (ParallelActive())
-    c.fetch_add(1, std::memory_order_relaxed);
-  else
-    c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
+// Any thread may count at any time.
+void CountTL(std::atomic<uint64_t>& c) { c.fetch_add(1, std::memory_order_relaxed); }
 
 void Unlink(QORZULPoolRecord& rec, char* block, TLHeader* h, size_t blockBytes) {
   if (h->previous)
@@ -80,7 +76,7 @@ void FreeLocal(QORZULPoolRecord& rec, char* block, TLHeader* h, uint32_t offset,
 }
 
 void Drain(QORZULPoolRecord& rec, uintptr_t value, size_t blockBytes) {
-  // During a run an empty stack stays as it is: 1 means the record is on the
+  // The owner leaves an empty stack as it is: 1 means the record is on the
   // owner's pending list, 0 that it is not.
   if (value != 0 && rec._CrossFree.load(std::memory_order_acquire) < 2) return;
   uintptr_t top = rec._CrossFree.exchange(value, std::memory_order_acquire);
@@ -147,7 +143,7 @@ void* ThreadLocalTEMPBase::New(QORZULNewMetaBloc* cls) {
   std::unique_lock<std::mutex> lock(pool._Mutex, std::defer_lock);
   if (sc.locked) lock.lock();
   QORZULPoolRecord& rec = cls->_Records[sc.slot];
-  if (ParallelActive()) Drain(rec, 1, blockBytes);
+  Drain(rec, 1, blockBytes);
   CountTL(cls->_BornBase);
   if (char* obj = static_cast<char*>(rec._Carve)) {
     char* next = obj + s;
@@ -194,7 +190,7 @@ void ThreadLocalTEMPBase::Del(QORZULNewMetaBloc* cls, void* object) {
   std::unique_lock<std::mutex> lock(pool._Mutex, std::defer_lock);
   if (sc.locked) lock.lock();
   CountTL(cls->_KilledBase);
-  if (ParallelActive() && sc.slot != owner) {
+  if (sc.slot != owner) {
     const uint64_t old = h->mask.fetch_or(uint64_t(1) << offset, std::memory_order_acq_rel);
     if (old != 0) return;
     uintptr_t top = rec._CrossFree.load(std::memory_order_relaxed);
@@ -233,14 +229,21 @@ std::string ThreadLocalClassName(const std::type_info& type) {
 
 namespace qor::memory {
 
-// Once every worker of a run has ended: the frees of one thread's objects by
-// another go back to their blocks.
-void EndOfParallelRunThreadLocal() {
+// The frees of one thread's objects by another go back to their blocks.
+// Every thread-local block of the process has the same size: the thread
+// maximum is fixed before the pools are made.
+void EndOfParallelRunThreadLocal(uint32_t caller) {
   if (!qorzulPoolPERM) return;
-  // Every thread-local block of the process has the same size: the thread
-  // maximum is fixed before the pools are made.
   const size_t blockBytes = BlockBytes(*qorzulPoolPERM);
-  g_pending.DrainAll([blockBytes](QORZULPoolRecord& rec, uint32_t) { Drain(rec, 0, blockBytes); });
+  g_pending.DrainAfterRun(caller, [blockBytes](QORZULPoolRecord& rec, uint32_t) { Drain(rec, 0, blockBytes); });
+}
+
+void ForgetPendingThreadLocalRecords(const void* lo, const void* hi) { g_pending.Forget(lo, hi); }
+
+void DrainPendingThreadLocalOf(uint32_t slot) {
+  if (!qorzulPoolPERM) return;
+  const size_t blockBytes = BlockBytes(*qorzulPoolPERM);
+  g_pending.DrainOwner(slot, [blockBytes](QORZULPoolRecord& rec, uint32_t) { Drain(rec, 0, blockBytes); });
 }
 
 }  // namespace qor::memory

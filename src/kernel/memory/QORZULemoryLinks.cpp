@@ -13,16 +13,79 @@
 #include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
+#include "kernel/memory/QORZULSmallBlock.h"
 #include "kernel/memory/QORZULemoryTesting.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
+#include "platform/os/QOROsThreadEnd.h"
 
 namespace qor::memory {
+
+__thread uint32_t t_allocatorSlot = 0;
+
 namespace {
 
 QORZULemoryPOOL_Session& Session() { return QORZULemoryPOOL_Session::GetMutableGlobalSession(); }
 
+// Slots of the threads outside the task runner: entry 0 is slot 0, entry k
+// slot thread maximum + k - 1.
+constinit std::mutex g_slotsMutex;
+bool g_otherTaken[kOtherThreadSlots] = {};
+
+uint32_t OtherEntry(uint32_t slot) { return slot == 0 ? 0 : slot - ThreadMax() + 1; }
+
+// The thread's own records may hold cells that others gave back: they go home
+// before the slot is given back.
+void EndOfThread(void*) {
+  if (PoolsAlive() && t_allocatorSlot) DrainPendingOf(t_allocatorSlot - 1);
+  ReleaseAllocatorSlot();
+}
+
+qor::os::ThreadEndKey& EndKey() {
+  static qor::os::ThreadEndKey key(&EndOfThread);
+  return key;
+}
+
 }  // namespace
+
+uint32_t TakeAllocatorSlot() {
+  const uint32_t index = ThreadIndex();
+  if (index != 0 && index < ThreadMax()) {
+    t_allocatorSlot = index + 1;
+    return index;
+  }
+  uint32_t entry = kOtherThreadSlots;
+  {
+    std::lock_guard<std::mutex> g(g_slotsMutex);
+    for (uint32_t k = 0; k < kOtherThreadSlots; ++k) {
+      if (g_otherTaken[k]) continue;
+      g_otherTaken[k] = true;
+      entry = k;
+      break;
+    }
+  }
+  if (entry == kOtherThreadSlots)
+    QORFatalErrorSimple("no allocator slot left: at most 128 threads outside the task runner allocate at once",
+                        kSrcZULNew, 0);
+  const uint32_t slot = entry == 0 ? 0 : ThreadMax() + entry - 1;
+  t_allocatorSlot = slot + 1;
+  // Without a key the slot stays taken after the thread: never shared.
+  EndKey().Set(reinterpret_cast<void*>(uintptr_t(1)));
+  return slot;
+}
+
+void ReleaseAllocatorSlot() {
+  const uint32_t s = t_allocatorSlot;
+  t_allocatorSlot = 0;
+  if (!s || IsWorkerSlot(s - 1)) return;
+  const uint32_t entry = OtherEntry(s - 1);
+  if (entry >= kOtherThreadSlots) return;
+  std::lock_guard<std::mutex> g(g_slotsMutex);
+  g_otherTaken[entry] = false;
+}
+
+void ForgetAllocatorSlots() { EndKey().Delete(); }
 
 char SessionDefaultRawProvider() { return Session()._DefaultRawProvider; }
 char SessionDefaultPoolProvider() { return Session()._DefaultPoolProvider; }
@@ -88,7 +151,10 @@ namespace testing {
 uint32_t SetSessionFlags(uint32_t flags) { return __atomic_exchange_n(&Session()._Flags, flags, __ATOMIC_RELAXED); }
 void SetSessionStrategy(int32_t strategy) { Session()._DefaultStrategy = strategy; }
 void SetParallelActive(bool on) { zul::multithread::Private::active.store(on, std::memory_order_relaxed); }
-void SetThreadIndex(uint32_t index) { zul::ThreadId::SetCurrentForTests(index); }
+void SetThreadIndex(uint32_t index) {
+  zul::ThreadId::SetCurrentForTests(index);
+  ReleaseAllocatorSlot();
+}
 }  // namespace testing
 
 }  // namespace qor::memory

@@ -76,6 +76,29 @@ inline uint32_t ThreadIndex() { return zul::ThreadId::_GetCurrent(); }
 // Set at load, before the pools are built.
 inline uint32_t ThreadMax() { return zul::multithread::Private::_NbThreads; }
 
+// Allocator slots. A worker of the task runner (index 1 to the thread maximum
+// less one) uses the slot of its index; every other thread takes a slot of its
+// own at its first pooled operation, 0 or one past the workers' slots, and
+// gives it back when it ends. No two live threads share a slot, so a slot's
+// records are written by one thread only.
+constexpr uint32_t kOtherThreadSlots = 128;  // threads outside the task runner allocating at once
+constexpr uint32_t kMaxAllocatorSlots = 62 + kOtherThreadSlots - 1;
+inline uint32_t AllocatorSlots() { return ThreadMax() + kOtherThreadSlots - 1; }
+inline bool IsWorkerSlot(uint32_t slot) { return slot != 0 && slot < ThreadMax(); }
+// The caller's slot + 1, 0 before its first pooled operation.
+extern __thread uint32_t t_allocatorSlot __attribute__((tls_model("initial-exec"), visibility("hidden")));
+uint32_t TakeAllocatorSlot();
+inline uint32_t AllocatorSlot() {
+  const uint32_t s = t_allocatorSlot;
+  if (s) [[likely]] return s - 1;
+  return TakeAllocatorSlot();
+}
+// Gives the caller's slot back (the thread ends, or its index changed); its
+// cells stay with the slot for the next thread that takes it.
+void ReleaseAllocatorSlot();
+// At unload: no thread end gives a slot back any more.
+void ForgetAllocatorSlots();
+
 // Raisers: out-of-memory for a byte count, and the null-pointer error.
 [[noreturn]] void RaiseNoMoreMemory(uint64_t bytes, const char* source, int line);
 [[noreturn]] void RaiseNullPointer(const char* source, int line);

@@ -16,6 +16,8 @@
 #include "kernel/memory/QORZULCellWalk.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageAllocator.h"
+#include "kernel/memory/QORZULSmallBlock.h"
+#include "kernel/memory/QORZULThreadLocalInternal.h"
 #include "kernel/memory/QORZULemoryLinks.h"
 #include "kernel/memory/QORZULemoryLoad.h"
 #include "platform/os/QORPrivateHeap.h"
@@ -343,7 +345,7 @@ QORZULemoryPOOL::QORZULemoryPOOL(const char* name, uint8_t flags, bool link)
       _Linked(false) {
   // A short name is not read past its end.
   for (int i = 0; i < 4 && name && name[i]; ++i) _Name[i] = name[i];
-  _AllocatorSlots = ThreadMax();
+  _AllocatorSlots = AllocatorSlots();
   _Slots = (flags & Flag_PerThread) ? _AllocatorSlots : 1;
   _PageRecords = RecordsOrRaise((size_t)NbPageSizes * _Slots, _PageRecordsRaw);
   _ThreadLocalRecords = RecordsOrRaise((size_t)NbThreadLocalSizes * _Slots, _ThreadLocalRecordsRaw);
@@ -414,6 +416,8 @@ QORZULemoryPOOL::~QORZULemoryPOOL() {
     if (c == classes) {
       ownsClassOfClasses = true;
     } else {
+      if (c->_Kind == QORZULNewMetaBloc::Kind_ThreadLocal && c->_OwnRecords)
+        ForgetPendingThreadLocalRecords(c->_OwnRecords, c->_OwnRecords + _Slots);
       FiniClass(*c);
       if (!c->_Static) qorzuldel(classes, c);
     }
@@ -433,6 +437,10 @@ QORZULemoryPOOL::~QORZULemoryPOOL() {
     _Heap = nullptr;
     __atomic_fetch_add(&QORCX_HeapDestroy, 1, __ATOMIC_RELAXED);
   }
+  // Frees given back after their owner's last drain leave the records on
+  // the pending lists: they must not be reached once the records are gone.
+  ForgetPendingRecords(_PageRecords, _PageRecords + (size_t)NbPageSizes * _Slots);
+  ForgetPendingThreadLocalRecords(_ThreadLocalRecords, _ThreadLocalRecords + (size_t)NbThreadLocalSizes * _Slots);
   for (uint32_t i = 0; i < _AllocatorSlots; ++i) std::free(_Allocators[i]._Items);
   std::free(_Allocators);
   std::free(_PageRecordsRaw);
@@ -504,6 +512,7 @@ bool PoolsAlive() { return g_poolsAlive.load(std::memory_order_acquire); }
 
 void UnloadPools() {
   g_poolsAlive.store(false, std::memory_order_release);
+  ForgetAllocatorSlots();
   if (QORZULemoryPOOL* v = g_visu.exchange(nullptr)) v->~QORZULemoryPOOL();
   // "PERM" goes last: it holds the class records of every other pool.
   QORZULemoryPOOL** order[] = {&qorzulPoolG7, &qorzulPoolTOPO, &qorzulPoolTEMP,

@@ -41,7 +41,7 @@ TEST(MemoryPools, GlobalPoolsAreMadeAtLoadInOrder) {
     EXPECT_EQ(r.pool->GetChunkSize(), 0x800000u);
     EXPECT_EQ(r.pool->GetProvider(), r.provider);
     EXPECT_EQ(r.pool->HasPerThreadLists(), r.perThread);
-    EXPECT_EQ(r.pool->Slots(), r.perThread ? qor::memory::ThreadMax() : 1u);
+    EXPECT_EQ(r.pool->Slots(), r.perThread ? qor::memory::AllocatorSlots() : 1u);
     EXPECT_STREQ(r.pool->SizeClass(5)->_Name, "__048");
     EXPECT_EQ(r.pool->SizeClass(5)->_Pool, r.pool);
   }
