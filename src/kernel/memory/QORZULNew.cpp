@@ -19,11 +19,13 @@ namespace {
 alignas(QORZULNewMetaBloc) unsigned char g_classOfClassesStorage[sizeof(QORZULNewMetaBloc)];
 bool g_classOfClassesMade = false;
 
+// Null when no memory is left: the count then goes to the base atomically,
+// which every other writer of the base also does (a release must not throw).
 QORZULSlotCounter* MakeSlotCounters(std::atomic<QORZULSlotCounter*>& where, uint32_t slots) {
   QORZULSlotCounter* c = where.load(std::memory_order_acquire);
   if (c) return c;
   void* mem = std::aligned_alloc(64, sizeof(QORZULSlotCounter) * slots);
-  if (!mem) RaiseNoMoreMemory(sizeof(QORZULSlotCounter) * slots, kSrcZULNew, 0);
+  if (!mem) return nullptr;
   std::memset(mem, 0, sizeof(QORZULSlotCounter) * slots);
   QORZULSlotCounter* expected = nullptr;
   if (where.compare_exchange_strong(expected, static_cast<QORZULSlotCounter*>(mem), std::memory_order_acq_rel))
@@ -42,6 +44,10 @@ void Count(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZ
     return;
   }
   QORZULSlotCounter* c = MakeSlotCounters(slots, cls._Slots);
+  if (!c) [[unlikely]] {
+    base.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
   std::atomic<uint8_t>& b = c[sc.slot]._Count;
   uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
   b.store(v, std::memory_order_relaxed);
@@ -217,7 +223,13 @@ inline int64_t PageFastSlot(const QORZULNewMetaBloc& cls, uint32_t flags) {
 inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,
                       int64_t slot) {
   QORZULSlotCounter* c = slots.load(std::memory_order_acquire);
-  if (!c) [[unlikely]] c = MakeSlotCounters(slots, cls._Slots);
+  if (!c) [[unlikely]] {
+    c = MakeSlotCounters(slots, cls._Slots);
+    if (!c) {
+      base.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
   std::atomic<uint8_t>& b = c[slot]._Count;
   const uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
   b.store(v, std::memory_order_relaxed);
