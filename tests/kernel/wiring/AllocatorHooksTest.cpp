@@ -13,6 +13,7 @@
 #include "QORMathematics/QORZULThreadLocal.h"
 #include "QORMathematics/QORZULemory.h"
 #include "instrumentation/debug/QORZULDebugHooksState.h"
+#include "kernel/memory/QORZULNewInternal.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ TEST(AllocatorHooks, RefusedPooledBookingFiresTheNullHook) {
   const int before = NewCount();
   EXPECT_EQ(qorzulnew(&refusing, 16), nullptr);
   EXPECT_EQ(NewCount(), before + 1);
+  qor::memory::FiniClass(refusing);  // the counters its birth made
 }
 
 // A thread-local class asked for another size: qorcxbadnew, then a raw block.
