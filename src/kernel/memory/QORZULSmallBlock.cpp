@@ -78,7 +78,7 @@ void FreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell) {
 // (1: the record stays on its owner's pending list).
 void Drain(QORZULPoolRecord* records, uint32_t slots, QORZULPoolRecord& rec, uintptr_t v) {
   if (rec._CrossFree.load(std::memory_order_acquire) < 2) return;
-  uintptr_t top = rec._CrossFree.exchange(v, std::memory_order_acquire);
+  uintptr_t top = rec._CrossFree.exchange(v, std::memory_order_acq_rel);
   while (top >= 2) {
     void* cell = reinterpret_cast<void*>(top);
     std::memcpy(&top, cell, sizeof(top));
@@ -90,7 +90,7 @@ void Drain(QORZULPoolRecord* records, uint32_t slots, QORZULPoolRecord& rec, uin
 // one size lie side by side from slot 0, and each cell's page leads to its
 // pool, which gives the slot count.
 void DrainPending(QORZULPoolRecord& rec, uint32_t owner) {
-  uintptr_t top = rec._CrossFree.exchange(0, std::memory_order_acquire);
+  uintptr_t top = rec._CrossFree.exchange(0, std::memory_order_acq_rel);
   while (top >= 2) {
     void* cell = reinterpret_cast<void*>(top);
     std::memcpy(&top, cell, sizeof(top));
@@ -150,7 +150,7 @@ void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
     uintptr_t old = rec._CrossFree.load(std::memory_order_relaxed);
     do {
       std::memcpy(cell, &old, sizeof(old));
-    } while (!rec._CrossFree.compare_exchange_weak(old, reinterpret_cast<uintptr_t>(cell), std::memory_order_release,
+    } while (!rec._CrossFree.compare_exchange_weak(old, reinterpret_cast<uintptr_t>(cell), std::memory_order_acq_rel,
                                                    std::memory_order_relaxed));
     if (old == 0) g_pending.Push(owner, rec);
     return;

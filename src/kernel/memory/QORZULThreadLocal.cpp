@@ -79,7 +79,7 @@ void Drain(QORZULPoolRecord& rec, uintptr_t value, size_t blockBytes) {
   // The owner leaves an empty stack as it is: 1 means the record is on the
   // owner's pending list, 0 that it is not.
   if (value != 0 && rec._CrossFree.load(std::memory_order_acquire) < 2) return;
-  uintptr_t top = rec._CrossFree.exchange(value, std::memory_order_acquire);
+  uintptr_t top = rec._CrossFree.exchange(value, std::memory_order_acq_rel);
   while (top >= 2) {
     TLHeader* h = reinterpret_cast<TLHeader*>(top);
     // The link is read before the mask is taken: from then on a new free may
@@ -196,7 +196,7 @@ void ThreadLocalTEMPBase::Del(QORZULNewMetaBloc* cls, void* object) {
     uintptr_t top = rec._CrossFree.load(std::memory_order_relaxed);
     do {
       h->stackLink = top >= 2 ? reinterpret_cast<TLHeader*>(top) : nullptr;
-    } while (!rec._CrossFree.compare_exchange_weak(top, reinterpret_cast<uintptr_t>(h), std::memory_order_release,
+    } while (!rec._CrossFree.compare_exchange_weak(top, reinterpret_cast<uintptr_t>(h), std::memory_order_acq_rel,
                                                    std::memory_order_relaxed));
     if (top == 0) g_pending.Push(owner, rec);
     return;
