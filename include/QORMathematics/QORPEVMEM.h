@@ -16,7 +16,7 @@
 class QORZULOutput;
 struct QORPEVMEMStats;
 
-namespace zul::os {
+namespace qor::os {
 class PrivateHeap;
 }
 class QORZULPageAllocator;
@@ -139,7 +139,7 @@ class QOR_API QORZULemoryPOOL : public QORPEVMEM {
   QORZULemoryPOOL(const char* name, uint8_t flags, bool link);
   void Link();
 
-  zul::os::PrivateHeap* _Heap;
+  qor::os::PrivateHeap* _Heap;
   std::mutex _HeapOnce;                 // resettable guard of the heap's creation
   uint64_t _ChunkBytes;                 // statistics mode
   // Written by every slot that takes or gives back a page: a line of their own.
@@ -170,7 +170,7 @@ class QOR_API QORZULemoryPOOL : public QORPEVMEM {
   void RaiseWordsHeld(int64_t words);
   void LowerWordsHeld(int64_t words) { _WordsHeld.fetch_sub(words, std::memory_order_relaxed); }
   // The pool's private heap for 'h' chunks, made once until reset.
-  zul::os::PrivateHeap* ChunkHeap();
+  qor::os::PrivateHeap* ChunkHeap();
   // True when no slot holds a page allocator.
   bool NoAllocatorLeft() const;
 };

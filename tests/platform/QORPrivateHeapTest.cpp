@@ -5,7 +5,7 @@
 
 #include "platform/os/QORPrivateHeap.h"
 
-using zul::os::PrivateHeap;
+using qor::os::PrivateHeap;
 
 TEST(PrivateHeap, BlocksAreSizedWalkedAndDestroyedWithTheHeap) {
   PrivateHeap* h = PrivateHeap::Create();

@@ -58,7 +58,7 @@ void Remove(QORZULemoryPOOL::AllocatorArray& arr, QORZULPageAllocator* a) {
 
 void* TakeChunk(QORZULemoryPOOL& pool, char provider, size_t size) {
   if (provider == 'h') {
-    zul::os::PrivateHeap* heap = SessionDefaultPoolProvider() == 'h' ? pool.ChunkHeap() : nullptr;
+    qor::os::PrivateHeap* heap = SessionDefaultPoolProvider() == 'h' ? pool.ChunkHeap() : nullptr;
     return heap ? heap->Alloc(size) : std::malloc(size);
   }
   if (provider == 'n') return ::operator new(size & ~size_t(7), std::nothrow);
@@ -290,7 +290,7 @@ void QORZULPageAllocator::DeleteAllObjects(QORZULemoryPOOL& pool) {
   if (!ParallelActive() && none) {
     std::lock_guard<std::mutex> g(pool._HeapOnce);
     if (pool._Heap) {
-      zul::os::PrivateHeap::Destroy(pool._Heap);
+      qor::os::PrivateHeap::Destroy(pool._Heap);
       pool._Heap = nullptr;
       __atomic_fetch_add(&QORCX_HeapDestroy, 1, __ATOMIC_RELAXED);
       if (QORZULIsDebuggingMemory) QORZULDebugMemoryFree(0, "QORZULPageAllocator::DeleteAllObjects(HeapDestroy)");

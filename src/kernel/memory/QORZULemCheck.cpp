@@ -21,8 +21,8 @@ void CheckHeaps() {
   static const bool skip = !QORZULManageMemory::NoReplayPurify() && !QORGetEnv("QORCX_MEMORY");
   if (skip) return;
   constexpr std::size_t kMax = 128;
-  zul::os::PrivateHeap* heaps[kMax];
-  const std::size_t n = zul::os::PrivateHeap::Enumerate(heaps, kMax);
+  qor::os::PrivateHeap* heaps[kMax];
+  const std::size_t n = qor::os::PrivateHeap::Enumerate(heaps, kMax);
   if (n < 1 || n > kMax) return;
   for (std::size_t i = 0; i < n; ++i)
     if (!heaps[i]->Validate()) {

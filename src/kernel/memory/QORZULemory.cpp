@@ -1,8 +1,6 @@
 // Raw byte blocks: booking, clearing and extending by provider letter.
 #include "QORMathematics/QORZULemory.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "QORMathematics/QORPEVMEM.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULemoryLinks.h"
+#include "platform/os/QOROsProcess.h"
 #include "platform/os/QORPrivateHeap.h"
 
 using namespace qor::memory;
@@ -44,9 +43,9 @@ void CountBooked(uint64_t bytes) {
 void* BookShared(uint64_t bytes, char letter) {
   RawState& r = Raw();
   std::lock_guard<std::mutex> g(r.providers);
-  zul::os::PrivateHeap*& heap = reinterpret_cast<zul::os::PrivateHeap*&>(letter == 'h' ? r.heap : r.systemPool);
+  qor::os::PrivateHeap*& heap = reinterpret_cast<qor::os::PrivateHeap*&>(letter == 'h' ? r.heap : r.systemPool);
   if (!heap) {
-    heap = zul::os::PrivateHeap::Create();
+    heap = qor::os::PrivateHeap::Create();
     if (!heap) RaiseNoMoreMemory(1024, kSrcZULemoryPOOL, letter == 'h' ? 345 : 383);
   }
   void* block = heap->Alloc(bytes);
@@ -63,7 +62,7 @@ void* BookShared(uint64_t bytes, char letter) {
 void ClearShared(void* start, char letter) {
   RawState& r = Raw();
   std::lock_guard<std::mutex> g(r.providers);
-  zul::os::PrivateHeap*& heap = reinterpret_cast<zul::os::PrivateHeap*&>(letter == 'h' ? r.heap : r.systemPool);
+  qor::os::PrivateHeap*& heap = reinterpret_cast<qor::os::PrivateHeap*&>(letter == 'h' ? r.heap : r.systemPool);
   if (!heap) {
     Line(letter == 'h' ? "<* QORZULemClear(2) exit already done" : "<* QORZULemClear(3) exit already done");
     return;
@@ -77,7 +76,7 @@ void ClearShared(void* start, char letter) {
     return;
   }
   if (r.outstanding.load(std::memory_order_relaxed) == 1) {
-    zul::os::PrivateHeap::Destroy(heap);
+    qor::os::PrivateHeap::Destroy(heap);
     heap = nullptr;
     if (letter == 'h') __atomic_fetch_add(&QORCX_HeapDestroy, 1, __ATOMIC_RELAXED);
   }
@@ -142,7 +141,7 @@ void* QORZULemBook(size_t bytes, char provider) {
     case 'm':
       block = std::malloc(booked);
       if (block && (flags & kFlagSizeAccounting))
-        Raw().measuredBooked.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
+        Raw().measuredBooked.fetch_add(qor::os::HeapBlockBytes(block), std::memory_order_relaxed);
       break;
     case 'n':
       block = ::operator new(booked, std::nothrow);
@@ -193,7 +192,7 @@ void QORZULemClear(void* block, char provider) {
       return;
     case 'm':
       if (flags & kFlagSizeAccounting)
-        Raw().measuredCleared.fetch_add(malloc_usable_size(start), std::memory_order_relaxed);
+        Raw().measuredCleared.fetch_add(qor::os::HeapBlockBytes(start), std::memory_order_relaxed);
       std::free(start);
       break;
     case 'n':

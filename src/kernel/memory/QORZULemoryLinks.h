@@ -14,7 +14,7 @@
 
 class QORZULemoryPOOL;
 class QORZULNewMetaBloc;
-namespace zul::os {
+namespace qor::os {
 class PrivateHeap;
 }
 

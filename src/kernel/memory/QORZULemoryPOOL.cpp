@@ -433,7 +433,7 @@ QORZULemoryPOOL::~QORZULemoryPOOL() {
   // carve from them once the records are gone.
   QORZULPageAllocator::ReleaseAll(*this);
   if (_Heap) {
-    zul::os::PrivateHeap::Destroy(_Heap);
+    qor::os::PrivateHeap::Destroy(_Heap);
     _Heap = nullptr;
     __atomic_fetch_add(&QORCX_HeapDestroy, 1, __ATOMIC_RELAXED);
   }
@@ -475,9 +475,9 @@ void QORZULemoryPOOL::RaiseWordsHeld(int64_t words) {
   }
 }
 
-zul::os::PrivateHeap* QORZULemoryPOOL::ChunkHeap() {
+qor::os::PrivateHeap* QORZULemoryPOOL::ChunkHeap() {
   std::lock_guard<std::mutex> g(_HeapOnce);
-  if (!_Heap) _Heap = zul::os::PrivateHeap::Create();
+  if (!_Heap) _Heap = qor::os::PrivateHeap::Create();
   return _Heap;
 }
 

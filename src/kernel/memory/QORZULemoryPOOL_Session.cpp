@@ -1,8 +1,5 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +14,7 @@
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
 #include "platform/hostsys/QORGetEnv.h"
+#include "platform/os/QOROsFiles.h"
 
 constinit QORZULemoryPOOL_Session QORZULemoryPOOL_Session::_QORZULemoryPOOL_Session{};
 unsigned char QORUnofficialAndNonOptimized = 0;
@@ -47,12 +45,7 @@ void SetLogName(Session& s, const char* output, bool memoryVariable) {
 }
 
 // Truncates (or creates) the file; never follows a link planted at its place.
-bool OpenForWriting(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
+bool OpenForWriting(const std::string& path) { return qor::os::TruncateForWriting(path.c_str()); }
 
 }  // namespace
 

@@ -38,7 +38,7 @@ struct Runner {
 };
 
 // The scheduler: made with the runner, released at unload.
-constinit std::atomic<os::WorkerPool*> g_Pool{nullptr};
+constinit std::atomic<qor::os::WorkerPool*> g_Pool{nullptr};
 
 const Runner& GetRunner() {
   static const Runner runner = [] {
@@ -49,7 +49,7 @@ const Runner& GetRunner() {
     static const int disabled = qor::debug::IntegerSwitch("QORZULDisableMultithread", 0);
     // A thread maximum of 1 leaves no worker to schedule.
     r.sequential = !r.save || !r.init || disabled == 1 || Private::_NbThreads < 2;
-    if (!r.sequential) g_Pool.store(new os::WorkerPool(Private::_NbThreads - 1), std::memory_order_release);
+    if (!r.sequential) g_Pool.store(new qor::os::WorkerPool(Private::_NbThreads - 1), std::memory_order_release);
     return r;
   }();
   return runner;
@@ -148,9 +148,9 @@ struct Task::Access {
     t.Release();
   }
 
-  static void RunItems(Task& t, os::WorkerPool& pool) {
+  static void RunItems(Task& t, qor::os::WorkerPool& pool) {
     const uint32_t workers = t._ItemCount < Private::_NbThreads ? t._ItemCount : Private::_NbThreads;
-    os::WorkerPool::Batch batch;
+    qor::os::WorkerPool::Batch batch;
     if (workers >= 2) {
       t.AddRef(static_cast<int>(workers - 1));
       pool.Submit(batch, &WorkerStart, &t, workers - 1);
@@ -187,7 +187,7 @@ Task::~Task() {
 void Task::ParallelRun() {
   if (_ItemCount == 0) return;
   const Runner& runner = GetRunner();
-  os::WorkerPool* pool = g_Pool.load(std::memory_order_acquire);
+  qor::os::WorkerPool* pool = g_Pool.load(std::memory_order_acquire);
   if (runner.sequential || !pool) {
     Access::ItemLoop(*this, false);
     Access::RaiseKept(*this);

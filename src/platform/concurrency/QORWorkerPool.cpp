@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zul::os {
+namespace qor::os {
 
 WorkerPool::WorkerPool(unsigned threads) {
   _Threads.reserve(threads);
@@ -56,4 +56,4 @@ void WorkerPool::Loop() {
   }
 }
 
-}  // namespace zul::os
+}  // namespace qor::os

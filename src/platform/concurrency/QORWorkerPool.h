@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace zul::os {
+namespace qor::os {
 
 class WorkerPool {
  public:
@@ -51,6 +51,6 @@ class WorkerPool {
   std::vector<std::thread> _Threads;
 };
 
-}  // namespace zul::os
+}  // namespace qor::os
 
 #endif

@@ -92,6 +92,8 @@ void HeapInUse(int64_t* bytes, int64_t* blocks) {
   *blocks = static_cast<int64_t>(mi.ordblks + mi.hblks);
 }
 
+size_t HeapBlockBytes(void* block) { return malloc_usable_size(block); }
+
 namespace {
 struct ImageWalk {
   ImageVisitor visit;

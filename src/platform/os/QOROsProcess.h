@@ -4,6 +4,7 @@
 #ifndef QOR_platform_os_QOROsProcess_h
 #define QOR_platform_os_QOROsProcess_h
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,8 @@ int64_t ResidentBytes();
 int64_t StatusBytes(const char* key);
 // Bytes in use and blocks held by the C allocator.
 void HeapInUse(int64_t* bytes, int64_t* blocks);
+// Usable bytes of a block of the C allocator (at least what was asked).
+size_t HeapBlockBytes(void* block);
 
 // Each loaded image with a file, main program first (its path resolved),
 // with the page-rounded span of its loadable segments. Stops when visit

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace zul::os {
+namespace qor::os {
 namespace {
 
 constexpr uint32_t kHeapMagic = 0x48454150;  // "HEAP"
@@ -123,4 +123,4 @@ std::size_t PrivateHeap::Enumerate(PrivateHeap** out, std::size_t max) {
   return n;
 }
 
-}  // namespace zul::os
+}  // namespace qor::os

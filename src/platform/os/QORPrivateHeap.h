@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace zul::os {
+namespace qor::os {
 
 class PrivateHeap {
  public:
@@ -57,6 +57,6 @@ class PrivateHeap {
   PrivateHeap* prevHeap_ = nullptr;
 };
 
-}  // namespace zul::os
+}  // namespace qor::os
 
 #endif

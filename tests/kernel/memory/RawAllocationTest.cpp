@@ -190,7 +190,7 @@ TEST(RawAllocation, ExitDoneTurnsBookingIntoAMessage) {
 // counters back.
 TEST(RawAllocation, PrivateHeapUnderConcurrentBookings) {
   constexpr int kThreads = 4, kBlocks = 300;
-  using zul::os::PrivateHeap;
+  using qor::os::PrivateHeap;
   qor::memory::RawState& raw = qor::memory::Raw();
   const Counters start = Counters::Now();
   auto heapBlocks = [&](void* heap) { return heap ? static_cast<PrivateHeap*>(heap)->BlockCount() : 0; };
