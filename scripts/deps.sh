@@ -6,7 +6,7 @@ kind=${1:-build}
 pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev nlohmann-json3-dev libbson-dev)
 case "$kind" in
   test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev clang libblas-dev liblapack-dev python3-networkx) ;;
-  bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev libeigen3-dev libzstd-dev libboost-graph-dev libblis-dev) ;;
+  bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libopenblas-dev liblapack-dev libeigen3-dev libzstd-dev libboost-graph-dev libblis-dev libmimalloc-dev libjemalloc-dev) ;;
 esac
 missing=()
 for p in "${pkgs[@]}"; do

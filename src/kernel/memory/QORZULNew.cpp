@@ -238,12 +238,13 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
 
 namespace {
 
-inline void* NewCell(QORZULNewMetaBloc* cls, size_t bytes) {
-  if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0 && bytes == cls->_RequestBytes) {
+// The common case writes only the slot's own lines: its byte counter, its
+// record and the page's trailer. Cross-thread frees are drained in batches,
+// once the carve pointer is used up.
+inline void* NewCell(QORZULNewMetaBloc* cls, size_t bytes, uint32_t flags) {
+  if (const int64_t slot = PageFastSlot(*cls, flags); slot >= 0 && bytes == cls->_RequestBytes) {
     CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
     QORZULPoolRecord& rec = cls->_Records[slot];
-    // A worker drains its cross-thread frees at every allocation.
-    if (IsWorkerSlot((uint32_t)slot)) return PageCellNew(*cls, rec, (uint32_t)slot);
     if (char* cell = static_cast<char*>(rec._Carve)) {
       char* page = PageOf(cell);
       rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cls->_CellWords;
@@ -293,8 +294,8 @@ inline bool NoticedCell(const QORZULNewMetaBloc& cls, uint32_t flags) {
 
 void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
   if (!cls) RaiseNullPointer(kSrcZULNew, 0);
-  void* cell = NewCell(cls, bytes);
   const uint32_t flags = SessionFlags();
+  void* cell = NewCell(cls, bytes, flags);
   // Told after the pool's lock is gone: the test-support object may allocate.
   if (cell && NoticedCell(*cls, flags)) [[unlikely]]
     NoticeCellNew(cls->_Pool, cell, cls);
@@ -314,11 +315,12 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 
 void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
   if (!cls || !cell) return;
-  if (SessionFlag(kFlagPoolTrace)) [[unlikely]]
+  const uint32_t flags = SessionFlags();
+  if (flags & kFlagPoolTrace) [[unlikely]]
     TracePoolDel(cls->_Name, cell);
-  if (NoticedCell(*cls, SessionFlags())) [[unlikely]]
+  if (NoticedCell(*cls, flags)) [[unlikely]]
     NoticeCellDel(cls->_Pool, cell, cls);
-  if (const int64_t slot = PageFastSlot(*cls, SessionFlags()); slot >= 0) {
+  if (const int64_t slot = PageFastSlot(*cls, flags); slot >= 0) {
     CountFast(*cls, cls->_KilledBase, cls->_KilledSlots, slot);
     *static_cast<uint32_t*>(cell) = kFreedMarker;
     PageCellDel(*cls, cell, (uint32_t)slot);

@@ -140,7 +140,7 @@ void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot) 
 
 void PageCellFreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell) { FreeLocal(records, slots, cell); }
 
-void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
+void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
   char* page = PageOf(cell);
   const uint32_t owner = OwnerSlot(LoadW0(page));
   if (owner >= cls._Slots) Corrupted();

@@ -3,14 +3,40 @@
 #define QOR_kernel_memory_QORZULSmallBlock_h
 
 #include <cstdint>
+#include <cstring>
 
 #include "QORMathematics/QORZULNewMetaBloc.h"
+#include "kernel/memory/QORZULNewInternal.h"
+#include "kernel/memory/QORZULPageTrailer.h"
 
 namespace qor::memory {
 
 // Page strategy (44).
 void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot);
-void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
+// Every case of a free: another thread's cell, a page that goes on the
+// partially free list or back to its allocator, a damaged trailer.
+void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
+// The common free: the caller's own cell in a page that keeps cells in use
+// and already has a free list, checked as the slow path checks it.
+inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
+  char* page = PageOf(cell);
+  const uint64_t w0 = LoadW0(page);
+  // The second word is the owner's: read only once the page is known to be ours.
+  if (OwnerSlot(w0) == slot && slot < cls._Slots) {
+    const uint32_t count = CellsInUse(w0);
+    const uint64_t w1 = W1(page);
+    const uint16_t head = FreeHead(w1);
+    const uintptr_t off = (uintptr_t)(static_cast<char*>(cell) - page);
+    if (count > 1 && count <= kPageWords && head < kTrailerOffset && head % 8 == 0 && off < kTrailerOffset &&
+        off % 8 == 0) [[likely]] {
+      std::memcpy(static_cast<char*>(cell) + 4, &head, 2);
+      W1(page) = WithFreeHead(w1, (uint16_t)off);
+      StoreW0(page, w0 - 1);
+      return;
+    }
+  }
+  PageCellDelSlow(cls, cell, slot);
+}
 // Frees a page cell into its owner's record (records: slot 0 of its size).
 void PageCellFreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell);
 

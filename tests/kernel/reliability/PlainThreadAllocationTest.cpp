@@ -142,11 +142,12 @@ class PlainThreads : public ::testing::Test {
   std::atomic<bool> damaged_{false};
 };
 
+// Sixteen threads, random sizes, a fixed count of operations each.
 TEST_F(PlainThreads, ManyThreadsAllocateAndFreeEachOthersBlocks) {
   const uint64_t raw = RawOutstanding();
   ::testing::internal::CaptureStderr();
   std::vector<std::thread> threads;
-  for (uint32_t t = 0; t < 8; ++t) threads.emplace_back([this, t] { Churn(17 + t, 30000); });
+  for (uint32_t t = 0; t < 15; ++t) threads.emplace_back([this, t] { Churn(17 + t, 30000); });
   Churn(5, 30000);  // the test's own thread takes part
   for (std::thread& t : threads) t.join();
   ExpectAllBack();
