@@ -19,18 +19,46 @@ namespace {
 alignas(QORZULNewMetaBloc) unsigned char g_classOfClassesStorage[sizeof(QORZULNewMetaBloc)];
 bool g_classOfClassesMade = false;
 
+// Every counter array hangs on one list until its class goes: class records
+// may live in chunks that leak checkers do not scan.
+struct alignas(64) CounterLink {
+  CounterLink* previous;
+  CounterLink* next;
+};
+constinit std::mutex g_countersMutex;
+CounterLink* g_counters = nullptr;
+
+void FreeSlotCounters(QORZULSlotCounter* c) {
+  if (!c) return;
+  CounterLink* l = reinterpret_cast<CounterLink*>(c) - 1;
+  {
+    std::lock_guard<std::mutex> g(g_countersMutex);
+    if (l->previous) l->previous->next = l->next;
+    else g_counters = l->next;
+    if (l->next) l->next->previous = l->previous;
+  }
+  std::free(l);
+}
+
 // Null when no memory is left: the count then goes to the base atomically,
 // which every other writer of the base also does (a release must not throw).
 QORZULSlotCounter* MakeSlotCounters(std::atomic<QORZULSlotCounter*>& where, uint32_t slots) {
   QORZULSlotCounter* c = where.load(std::memory_order_acquire);
   if (c) return c;
-  void* mem = std::aligned_alloc(64, sizeof(QORZULSlotCounter) * slots);
-  if (!mem) return nullptr;
-  std::memset(mem, 0, sizeof(QORZULSlotCounter) * slots);
+  const size_t bytes = sizeof(CounterLink) + sizeof(QORZULSlotCounter) * slots;
+  auto* l = static_cast<CounterLink*>(std::aligned_alloc(64, bytes));
+  if (!l) return nullptr;
+  std::memset(static_cast<void*>(l), 0, bytes);
+  {
+    std::lock_guard<std::mutex> g(g_countersMutex);
+    l->next = g_counters;
+    if (g_counters) g_counters->previous = l;
+    g_counters = l;
+  }
+  auto* mem = reinterpret_cast<QORZULSlotCounter*>(l + 1);
   QORZULSlotCounter* expected = nullptr;
-  if (where.compare_exchange_strong(expected, static_cast<QORZULSlotCounter*>(mem), std::memory_order_acq_rel))
-    return static_cast<QORZULSlotCounter*>(mem);
-  std::free(mem);  // another thread made them first
+  if (where.compare_exchange_strong(expected, mem, std::memory_order_acq_rel)) return mem;
+  FreeSlotCounters(mem);  // another thread made them first
   return expected;
 }
 
@@ -164,8 +192,8 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
 void FiniClass(QORZULNewMetaBloc& cls) {
   std::free(cls._OwnRecords);
   cls._OwnRecords = nullptr;
-  std::free(cls._KilledSlots.exchange(nullptr));
-  std::free(cls._BornSlots.exchange(nullptr));
+  FreeSlotCounters(cls._KilledSlots.exchange(nullptr));
+  FreeSlotCounters(cls._BornSlots.exchange(nullptr));
 }
 
 void FoldCounters(QORZULNewMetaBloc& cls) {
