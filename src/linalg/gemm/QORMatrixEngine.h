@@ -145,10 +145,8 @@ struct QORMatrixPlan {
   int64_t aDepthStep = 0, aRowStep = 0, bColumnStep = 0, cColumnStep = 0;
   QORMatrixPackFunction pack1 = nullptr, pack2 = nullptr;
   int64_t log2m = 0, log2n = 0;
-  int64_t rowClass = 0, columnClass = 0, depthClass = 0;
   int64_t section = 0;
   int64_t kStride = 0;
-  double* partialSums = nullptr;
   int32_t forcedSlot = -1;  // the product's forced slot, -1 for the tables
 };
 

@@ -1,14 +1,14 @@
 // The parallel planner, run by the gemm_bits entries in processes of 1, 2, 4
-// and 8 pool threads: split products are right, the cuts that keep every
-// kernel's summation order keep every bit, the tiny shapes sum per thread,
-// and callers without a record of their own run the portable product.
+// and 8 pool threads: split products are right and keep the one-thread
+// product's bits, and callers without a record of their own run the portable
+// product.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "GemmTestSupport.h"
-#include "QORMathematics/QORMathDotProducts.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/gemm/QORMatrixEngine.h"
 
@@ -52,9 +52,8 @@ TEST(GemmBits, SplitProductsAreRight) {
       }
 }
 
-// With m and n multiples of 16 and even leading dimensions every thread's
-// range is whole register blocks and every block keeps its slot, so the
-// product is the one-thread engine's, bit for bit, at every pool size.
+// Products of many tiles, m and n multiples of 16 or not quite, are the
+// one-thread engine's, bit for bit, at every pool size.
 TEST(GemmBits, WholeRegisterBlockCutsKeepEveryBit) {
   const int ms[] = {16, 48, 160, 336, 1040};
   const int ns[] = {16, 80, 336, 2064};
@@ -95,29 +94,44 @@ TEST(GemmBits, SerialProductsAreTheOneThreadProduct) {
     }
 }
 
-// m = n = 1 with k = 10000: each thread's dot product over its equal share of
-// the depth, added onto C from the highest thread (the first share) down.
-TEST(GemmBits, DotProductSumsEachThreadsShareInOrder) {
-  const int T = int(QORMathPoolThread::_MaxThreads);
-  for (int trans = 0; trans < 2; ++trans) {
-    Operand A = MakeA(1, 10000, trans, 2, 0, 21), B(10000, 1, 0, 0, 22), C(1, 1, 0, 0, 23);
-    const double c0 = C.at(0, 0);
-    const int64_t stride = trans != 0 ? 1 : A.ld, share = 10000 / T;
-    double expect = c0;
-    for (int t = 0; t < T; ++t) {
-      const double part = QORScalProdMono(A.data + t * share * stride, B.data + t * share, share, stride);
-      expect += part;
+// Every shape gives the one-thread product's bits at every pool size. First
+// the smallest cases that once differed: a tiny shape summed per thread, a
+// columns cut inside a register quad (ldc = 8), a partial row block given
+// another slot; then shapes of up to 70 rows and columns with odd leading
+// dimensions, and products of several tiles with partial ones.
+TEST(GemmBits, EveryShapeIsTheOneThreadProduct) {
+  struct Shape {
+    int m, n, k, padA, padC;
+  };
+  std::vector<Shape> shapes = {{1, 1, 1024, 0, 0},    {1, 1, 10000, 2, 0},  {1, 2, 3000, 6, 1}, {2, 1, 3000, 3, 0},
+                               {8, 67, 128, 0, 0},    {258, 100, 128, 0, 0}, {600, 1030, 129, 1, 1},
+                               {257, 2049, 33, 0, 1}, {1040, 9, 129, 1, 0}};
+  const int sides[] = {1, 2, 3, 5, 8, 16, 17, 33, 64, 67, 70};
+  for (int m : sides)
+    for (int n : sides)
+      for (int k : {128, 129}) shapes.push_back({m, n, k, 1 - k % 2, 1 - m % 2});
+  int64_t differ = 0;
+  for (int trans = 0; trans < 2; ++trans)
+    for (const Shape& s : shapes) {
+      // Odd leading dimensions where the pads make them so.
+      Operand A = MakeA(s.m, s.k, trans, trans != 0 ? s.padA : 1 - s.m % 2, 1, 3 + s.m);
+      Operand B(s.k, s.n, s.padA, 0, 5 + s.n), C0(s.m, s.n, s.padC, 1, 7 + s.k);
+      for (int acc = 0; acc < 2; ++acc) {
+        const Operand ref = SerialProduct(A, B, C0, s.m, s.n, s.k, trans, acc);
+        Operand C = C0;
+        Mult(A, B, C, s.m, s.n, s.k, trans, acc);
+        if (!SameBits(ref, C)) {
+          ++differ;
+          ADD_FAILURE() << "trans " << trans << " acc " << acc << " m " << s.m << " n " << s.n << " k " << s.k
+                        << " lda " << A.ld << " ldc " << C.ld;
+        }
+      }
     }
-    Mult(A, B, C, 1, 1, 10000, trans, 1);
-    if (T >= 2)
-      EXPECT_EQ(C.at(0, 0), expect) << "trans " << trans;
-    Operand D(1, 1, 0, 0, 23);
-    EXPECT_EQ(CheckProduct(A, B, D, C, 1, 1, 10000, trans != 0, true), 0);
-  }
+  EXPECT_EQ(differ, 0);
 }
 
-// The tiny shapes' own paths: strides, zeroing before the sums, a forced slot
-// on a short dot product.
+// The tiny shapes: strides, zeroing before the sums, a forced slot on a short
+// dot product.
 TEST(GemmBits, TinyShapes) {
   struct Tiny {
     int m, n, k, trans, acc, padA;
@@ -133,15 +147,16 @@ TEST(GemmBits, TinyShapes) {
     EXPECT_EQ(CheckProduct(A, B, C0, C, t.m, t.n, t.k, t.trans != 0, t.acc != 0), 0)
         << "m " << t.m << " n " << t.n << " k " << t.k << " trans " << t.trans;
   }
-  // A forced slot sends m = n = 1 to the planner: five terms in order from 0.
-  Operand A(1, 5, 0, 0, 41), B(5, 1, 0, 0, 42), C(1, 1, 0, 0, 43);
+  // A forced slot sends m = n = 1 to the planner, which keeps the one-thread
+  // road's bits.
+  Operand A(1, 5, 0, 0, 41), B(5, 1, 0, 0, 42), C0(1, 1, 0, 0, 43);
   QORMatrixFixAlgo(4);
+  const Operand ref = SerialProduct(A, B, C0, 1, 1, 5, 0, 0);
+  Operand C = C0;
   Mult(A, B, C, 1, 1, 5, 0, 0);
   QORMatrixFixAlgo(-1);
-  double s = 0.0;
-  for (int l = 0; l < 5; ++l) s += A.at(0, l) * B.at(l, 0);
-  if (QORMathPoolThread::_MaxThreads >= 2) EXPECT_EQ(C.at(0, 0), s);
-  EXPECT_NEAR(C.at(0, 0), s, 1e-14);
+  EXPECT_TRUE(SameBits(ref, C));
+  EXPECT_EQ(CheckProduct(A, B, C0, C, 1, 1, 5, false, false), 0);
 }
 
 // A table cut (middle-sized product, fewer threads) gives the pool back whole.
