@@ -2,11 +2,11 @@
 #include "QORMathematics/QORMathProcessor.h"
 
 #include <cpuid.h>
-#include <time.h>
 
 #include <algorithm>
 
 #include "linalg/cpu/QORTimeStamp.h"
+#include "platform/os/QOROsProcess.h"
 
 extern "C" {
 QOR_API int32_t QORIsAmd = 0;
@@ -25,12 +25,9 @@ uint64_t ReadXcr0() {
 }
 
 uint64_t MonotonicRawNs(bool& ok) {
-  timespec ts;
-  if (clock_gettime(CLOCK_MONOTONIC_RAW, &ts) != 0) {
-    ok = false;
-    return 0;
-  }
-  return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+  uint64_t ns = 0;
+  if (!qor::os::ReadClock(qor::os::Clock::MonotonicRaw, &ns)) ok = false;
+  return ns;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // never puts a worker to sleep under a posted task.
 #include "QORMathematics/QORMathPoolThread.h"
 
-#include <link.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "linalg/pool/QORPoolSpin.h"
 #include "linalg/pool/QORPoolSystem.h"
 #include "platform/os/QOROsAffinity.h"
+#include "platform/os/QOROsProcess.h"
 #include "platform/os/QOROsThreads.h"
 
 using qor::linalg::pool::Relax;
@@ -50,20 +50,8 @@ constexpr size_t kManagerStack = 64 * 1024;  // 4 KiB is below what pthreads acc
 // glibc carves each thread's static TLS out of its stack: a process with a
 // large TLS segment (OpenBLAS has 60 KiB) cannot start a 64 KiB thread. The
 // manager's stack gets the segments of the loaded modules on top.
-int AddTls(dl_phdr_info* info, size_t, void* total) {
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& h = info->dlpi_phdr[i];
-    if (h.p_type != PT_TLS) continue;
-    const size_t align = h.p_align > 1 ? size_t(h.p_align) : 1;
-    *static_cast<size_t*>(total) += (size_t(h.p_memsz) + align - 1) / align * align;
-  }
-  return 0;
-}
-
 size_t ManagerStack() {
-  size_t tls = 0;
-  dl_iterate_phdr(&AddTls, &tls);
-  return kManagerStack + (tls + 4095) / 4096 * 4096;
+  return kManagerStack + (qor::os::StaticTlsBytes() + 4095) / 4096 * 4096;
 }
 
 int64_t g_ownerCore = 0;

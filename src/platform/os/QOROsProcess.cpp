@@ -135,6 +135,24 @@ void ForEachImage(ImageVisitor visit, void* data) {
   dl_iterate_phdr(&EachImage, &walk);
 }
 
+namespace {
+int AddTls(dl_phdr_info* info, size_t, void* total) {
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& h = info->dlpi_phdr[i];
+    if (h.p_type != PT_TLS) continue;
+    const size_t align = h.p_align > 1 ? size_t(h.p_align) : 1;
+    *static_cast<size_t*>(total) += (size_t(h.p_memsz) + align - 1) / align * align;
+  }
+  return 0;
+}
+}  // namespace
+
+size_t StaticTlsBytes() {
+  size_t tls = 0;
+  dl_iterate_phdr(&AddTls, &tls);
+  return tls;
+}
+
 void ExitImmediately(int code) { ::_exit(code); }
 
 // A fault inside a guarded read jumps back; any other fault goes to the

@@ -37,6 +37,10 @@ size_t HeapBlockBytes(void* block);
 using ImageVisitor = bool (*)(const std::string& path, uint64_t imageBytes, void* data);
 void ForEachImage(ImageVisitor visit, void* data);
 
+// Bytes of the static TLS segments of the loaded images, each rounded to its
+// alignment: glibc carves them out of every new thread's stack.
+size_t StaticTlsBytes();
+
 // Ends the process at once with code, running no exit handler.
 [[noreturn]] void ExitImmediately(int code);
 
