@@ -60,7 +60,10 @@ void ReadSets(const unsigned char* data, QORTrdByteReader& r, QORTrdDic* dic, un
       return;
     }
     s.GetAnisotropy();
-    if (s.GetSize() < 0.0) continue;
+    // The stored size, before GetSize computes one in its place.
+    double stored = 0.0;
+    std::memcpy(&stored, data + start + 5, sizeof stored);
+    if (stored < 0.0) continue;
     Bytes w(s.GetStreamSize(version));
     unsigned char* p = w.data();
     int pos = 0;
