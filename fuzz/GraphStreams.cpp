@@ -1,7 +1,8 @@
 // Graph streams: the same bytes go to the slab-graph reader and to the graph
 // search options reader. Reading stays inside the bytes; a slab graph read
 // cleanly writes back to the bytes it came from, apart from the reserved
-// byte, the unused last nibble and codes that are no code.
+// byte, the unused last nibble and codes that are no code; options read
+// cleanly write back the switches they read.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +50,20 @@ void SlabGraph(const unsigned char* data, int size) {
 void Options(const unsigned char* data, int size) {
   QORTrdByteReader reader(data, 0, size);
   QORVGraphOptions o(1, 1, 1, 1, 1);
-  if (o.ReadStream(reader) != S_OK) Check(reader.Failed());
+  if (o.ReadStream(reader) != S_OK) {
+    Check(reader.Failed());
+    return;
+  }
   Check(reader.Position() <= size);
+  // Written as version 4: the switches read, then zeros for those the
+  // record's version did not hold.
+  unsigned char* buffer = nullptr;
+  int length = 0;
+  o.Stream(buffer, length);
+  Check(length == 7 && buffer[0] == 4 && buffer[1] == 0);
+  const int read = reader.Position() - 2;
+  for (int i = 0; i < 5; ++i) Check(buffer[2 + i] == (i < read ? data[2 + i] : 0));
+  std::free(buffer);
 }
 
 }  // namespace
