@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "QORMathematics/QORPEVMeasure.h"
@@ -36,5 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QORPEVMeasure::GetCockpitReporting(&table, lines);
   QORechSetOfChar report;
   QORPEVMeasure::SetReporting(&table, report);
+
+  // The report written reads back into a fresh table that writes it again.
+  fd = ::memfd_create("qor-cockpit-again", 0);
+  if (fd < 0) return 0;
+  if (report.Write(fd) != report.GetUsedBytes()) {
+    ::close(fd);
+    return 0;
+  }
+  QORZULCockpitTable back(0, 64);
+  const int again = QORPEVMeasure::GetReporting(&back, QORUnicodeString("/proc/self/fd/" + std::to_string(fd)));
+  ::close(fd);
+  if (again < 0) std::abort();
+  QORechSetOfChar second;
+  QORPEVMeasure::SetReporting(&back, second);
+  if (!second.HasSameContents(report)) std::abort();
   return 0;
 }
