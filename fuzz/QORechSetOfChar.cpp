@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {
+        // Self-appends double the bytes: a few dozen would ask for gigabytes.
+        if (model.size() > (size_t{1} << 20)) break;
         const std::string before = model;
         buffer.Fill(buffer, keep);
         if (!keep) {
