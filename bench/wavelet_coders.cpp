@@ -16,28 +16,15 @@
 
 #include "wavelet/coders/QORWaveletCoders.h"
 
+#include "WaveletPixels.h"
+
 namespace qw = qor::wavelet;
 
 namespace {
 
-constexpr int kSide = 1024;  // 1024 x 1024 values
-
-const std::vector<int>& Words() {
-  static const std::vector<int> v = [] {
-    std::vector<int> r(static_cast<size_t>(kSide) * kSide);
-    std::mt19937 rng(42);
-    std::geometric_distribution<int> tail(0.35);
-    std::bernoulli_distribution zero(0.6), sign(0.5);
-    for (int& x : r) x = zero(rng) ? 0 : (1 + tail(rng)) * (sign(rng) ? 1 : -1);
-    return r;
-  }();
-  return v;
-}
-
-const std::vector<char>& Bytes() {
-  static const std::vector<char> b(Words().begin(), Words().end());
-  return b;
-}
+using qor::bench::Bytes;
+using qor::bench::kSide;
+using qor::bench::Words;
 
 void Report(benchmark::State& state, size_t inBytes, size_t outBytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(inBytes));

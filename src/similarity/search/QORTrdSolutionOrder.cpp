@@ -12,7 +12,11 @@
 #include "QORMathematics/QORTrdRep.h"
 #include "QORMathematics/QORTrdReport.h"
 
-void QORTrdRep::SortSolutions(QORListPtrQORTrdReport& solutions, double angleTol, double lengthTol) {
+namespace {
+// Drops every later solution whose transformation `same` matches an earlier
+// one's; the earlier one is kept.
+template <class Same>
+void DropLaterDuplicates(QORListPtrQORTrdReport& solutions, Same same) {
   QORMathTransformation Ti, Tj;
   for (int i = 1; i < solutions.Size(); ++i) {
     if (!solutions[i]) continue;
@@ -20,28 +24,25 @@ void QORTrdRep::SortSolutions(QORListPtrQORTrdReport& solutions, double angleTol
     for (int j = i + 1; j <= solutions.Size(); ++j) {
       if (!solutions[j]) continue;
       solutions[j]->GetTransformation(Tj);
-      if (QORTrd::AreEqual(Ti, Tj, lengthTol, angleTol)) {
+      if (same(Ti, Tj)) {
         delete solutions[j];
         solutions[j] = nullptr;
       }
     }
   }
   solutions.RemoveNulls();
+}
+}  // namespace
+
+void QORTrdRep::SortSolutions(QORListPtrQORTrdReport& solutions, double angleTol, double lengthTol) {
+  DropLaterDuplicates(solutions, [&](const QORMathTransformation& Ti, const QORMathTransformation& Tj) {
+    return QORTrd::AreEqual(Ti, Tj, lengthTol, angleTol) != 0;
+  });
   // Equal up to composition: T_i after the inverse of T_j is the identity.
-  for (int i = 1; i < solutions.Size(); ++i) {
-    if (!solutions[i]) continue;
-    solutions[i]->GetTransformation(Ti);
-    for (int j = i + 1; j <= solutions.Size(); ++j) {
-      if (!solutions[j]) continue;
-      solutions[j]->GetTransformation(Tj);
-      QORMathTransformation inverse;
-      if (Tj.ComputeInverse(inverse) != S_OK || (Ti * inverse).IsIdentity()) {
-        delete solutions[j];
-        solutions[j] = nullptr;
-      }
-    }
-  }
-  solutions.RemoveNulls();
+  DropLaterDuplicates(solutions, [](const QORMathTransformation& Ti, const QORMathTransformation& Tj) {
+    QORMathTransformation inverse;
+    return Tj.ComputeInverse(inverse) != S_OK || (Ti * inverse).IsIdentity();
+  });
   solutions.QuickSort(&QORTrdReport::Compare2Values);
 }
 
