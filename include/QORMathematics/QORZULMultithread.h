@@ -11,6 +11,8 @@
 // Items run on at most the thread maximum of threads, the caller's included,
 // in no set order. The error of the lowest failing item is raised on the
 // caller once every started item has ended; no item starts after a failure.
+// One thread's top-level run holds the workers at a time: a run started from
+// another thread meanwhile runs its items on its own thread.
 #ifndef QORMathematics_QORZULMultithread_h
 #define QORMathematics_QORZULMultithread_h
 

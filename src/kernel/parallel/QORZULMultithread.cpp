@@ -4,6 +4,7 @@
 // when the developer switch asks for it.
 #include "QORMathematics/QORZULMultithread.h"
 
+#include <atomic>
 #include <exception>
 #include <new>
 
@@ -66,6 +67,12 @@ void ReleaseFailure(uint64_t word) {
   else Flush(reinterpret_cast<QORError*>(address));
 }
 
+// The thread whose top-level run holds the workers: a run started by another
+// thread meanwhile must not share them, or the first run's end would drain
+// records the workers still write for the second.
+std::atomic<const void*> g_runOwner{nullptr};
+thread_local const char t_runToken = 0;
+
 // Clears the active flag however the run ends; the retired objects and the
 // cross-thread frees are dealt with first, when no worker runs any more.
 struct ActiveRun {
@@ -74,6 +81,7 @@ struct ActiveRun {
     ReclaimAllRetired();
     qor::memory::EndOfParallelRun();
     Private::active.store(false, std::memory_order_seq_cst);
+    g_runOwner.store(nullptr, std::memory_order_release);
   }
   ActiveRun(const ActiveRun&) = delete;
   ActiveRun& operator=(const ActiveRun&) = delete;
@@ -194,11 +202,15 @@ void Task::ParallelRun() {
     return;
   }
   runner.save(_OperatorLevelContext);
-  if (ThreadId::_GetCurrent() != 0 || Private::active.load(std::memory_order_acquire)) {
+  const void* expected = nullptr;
+  if (ThreadId::_GetCurrent() != 0 || g_runOwner.load(std::memory_order_acquire) == &t_runToken) {
     Access::RunItems(*this, *pool);  // nested: the run above owns the flag
-  } else {
+  } else if (g_runOwner.compare_exchange_strong(expected, &t_runToken, std::memory_order_acq_rel)) {
     ActiveRun run;
     Access::RunItems(*this, *pool);
+  } else {
+    // Another thread's run holds the workers: this one runs on its caller.
+    Access::ItemLoop(*this, false);
   }
   Access::RaiseKept(*this);
 }

@@ -401,3 +401,57 @@ TEST(TaskRunner, SequentialWithTheSwitchOrWithoutTheLibrary) {
 }
 
 }  // namespace
+
+// Top-level runs from two plain threads at once: the second must not share
+// the workers the first run drains at its end. It runs on its own thread;
+// every item of both runs once, and the pool's cells and slots come back.
+TEST(TaskRunner, RunsFromTwoPlainThreadsAtOnceStayApart) {
+  ASSERT_GE(ThreadMax(), 3u);
+  std::unique_ptr<QORZULemoryPOOL> pool = QORPEVMEM::CreatePOOL("TRU2");
+  QORZULNewMetaBloc* cls = qorzulinit(32, 8, 3, "TaskCell32", pool.get());
+
+  // While one run holds the workers (two items: its caller and one worker,
+  // the others idle), a run from another thread stays on that thread.
+  std::atomic<bool> holding{false}, release{false};
+  std::thread first([&] {
+    auto hold = MakeTask(2, [&](uint32_t) {
+      holding = true;
+      WaitFor([&] { return release.load(); });
+    });
+    hold.ParallelRun();
+  });
+  ASSERT_TRUE(WaitFor([&] { return holding.load(); }));
+  const std::thread::id me = std::this_thread::get_id();
+  std::atomic<uint32_t> elsewhere{0}, done{0};
+  auto second = MakeTask(64, [&](uint32_t) {
+    if (std::this_thread::get_id() != me) elsewhere++;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // idle workers would take some
+    done++;
+  });
+  second.ParallelRun();
+  release = true;
+  first.join();
+  EXPECT_EQ(done.load(), 64u);
+  EXPECT_EQ(elsewhere.load(), 0u);
+  EXPECT_FALSE(Active());
+
+  // Both threads in loops of runs whose items book and give back cells.
+  std::atomic<uint64_t> items{0};
+  auto loop = [&] {
+    for (int round = 0; round < 40; ++round) {
+      auto t = MakeTask(256, [&](uint32_t i) {
+        void* c = qorzulnew(cls, 32);
+        std::memset(c, static_cast<int>(i), 32);
+        qorzuldel(cls, c);
+        items++;
+      });
+      t.ParallelRun();
+    }
+  };
+  std::thread a(loop), b(loop);
+  a.join();
+  b.join();
+  EXPECT_EQ(items.load(), 2u * 40u * 256u);
+  EXPECT_EQ(cls->Born() - cls->Killed(), 0u);
+  EXPECT_FALSE(Active());
+}
