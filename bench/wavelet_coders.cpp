@@ -23,6 +23,9 @@ namespace qw = qor::wavelet;
 namespace {
 
 using qor::bench::Bytes;
+using qor::bench::DecodeFn;
+using qor::bench::EncodeFn;
+using qor::bench::Input;
 using qor::bench::kSide;
 using qor::bench::Words;
 
@@ -31,18 +34,6 @@ void Report(benchmark::State& state, size_t inBytes, size_t outBytes) {
   state.counters["ratio"] = static_cast<double>(inBytes) / static_cast<double>(outBytes);
 }
 
-template <class Elem>
-const std::vector<Elem>& Input() {
-  if constexpr (std::is_same_v<Elem, int>)
-    return Words();
-  else
-    return Bytes();
-}
-
-template <class Elem>
-using EncodeFn = int (*)(const Elem*, int, int, unsigned char*, int64_t, int, int);
-template <class Elem>
-using DecodeFn = int (*)(const unsigned char*, int64_t, Elem*, int, int, int, int, int64_t);
 
 // Our coders: encode, or decode, the whole array as one region. The
 // run-length decoder walks a one-row region; the others take the flat form.

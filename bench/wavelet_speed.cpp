@@ -21,21 +21,12 @@ namespace qw = qor::wavelet;
 namespace {
 
 using qor::bench::Bytes;
+using qor::bench::DecodeFn;
+using qor::bench::EncodeFn;
+using qor::bench::Input;
 using qor::bench::kSide;
 using qor::bench::Words;
 
-template <class Elem>
-const std::vector<Elem>& Input() {
-  if constexpr (std::is_same_v<Elem, int>)
-    return Words();
-  else
-    return Bytes();
-}
-
-template <class Elem>
-using EncodeFn = int (*)(const Elem*, int, int, unsigned char*, int64_t, int, int);
-template <class Elem>
-using DecodeFn = int (*)(const unsigned char*, int64_t, Elem*, int, int, int, int, int64_t);
 
 // Rates count pixels (one per value), so words and bytes compare directly.
 template <class Elem>
