@@ -34,28 +34,9 @@ QORVGraphOptions::QORVGraphOptions(const unsigned char* buffer, int& position) :
   position = reader.Position();
 }
 
-QORVGraphOptions::QORVGraphOptions(const QORVGraphOptions& o)
-    : QORZULVirtual(o),
-      _AllowOverConstrainedInstance(o._AllowOverConstrainedInstance),
-      _FacesForReuse(o._FacesForReuse),
-      _RelaxLinkCheck(o._RelaxLinkCheck),
-      _AllowFindingAlternativeMapping(o._AllowFindingAlternativeMapping),
-      _DeactivateGrowInstance(o._DeactivateGrowInstance),
-      _LocalSearchOnly(o._LocalSearchOnly),
-      _SearchBox(o._SearchBox) {}
-
-QORVGraphOptions& QORVGraphOptions::operator=(const QORVGraphOptions& o) {
-  if (this == &o) return *this;
-  _AllowOverConstrainedInstance = o._AllowOverConstrainedInstance;
-  _FacesForReuse = o._FacesForReuse;
-  _RelaxLinkCheck = o._RelaxLinkCheck;
-  _AllowFindingAlternativeMapping = o._AllowFindingAlternativeMapping;
-  _DeactivateGrowInstance = o._DeactivateGrowInstance;
-  _LocalSearchOnly = o._LocalSearchOnly;
-  _SearchBox = o._SearchBox;
-  return *this;
-}
-
+// Out of line so the exported symbols stay in the library.
+QORVGraphOptions::QORVGraphOptions(const QORVGraphOptions&) = default;
+QORVGraphOptions& QORVGraphOptions::operator=(const QORVGraphOptions&) = default;
 QORVGraphOptions::~QORVGraphOptions() = default;
 
 HRESULT QORVGraphOptions::ReadStream(QORTrdByteReader& reader) {
