@@ -11,12 +11,13 @@
 
 namespace qor::wavelet {
 
-// Auto takes the SSE2 twins for every image, through the strip road; only
-// a 16-byte aligned square image of power-of-two side gets the folded type 0
-// and 1 inverse twins, all others the unfolded ones (the portable bits).
-// Portable and Sse2 run the line-by-line road with the portable kernels or
-// with the folded twins, so tests and benchmarks may force either on any
-// image.
+// Auto takes the line road (QORWaveletLineRoad.h) for every image, with the
+// AVX or SSE2 runs; only a 16-byte aligned square image of power-of-two side
+// gets the folded type 0 and 1 inverse end on its lines of 8 samples or more,
+// as the four-line twins have always given it; all others get the portable
+// bits. Portable and Sse2 run the line-by-line road with the portable kernels
+// or with the four-line twins (folded), so tests and benchmarks may force
+// either on any image.
 enum class Road { Auto, Portable, Sse2 };
 
 // Smallest L with 2^L >= max(width, height); 0 for a 1 x 1 image.

@@ -16,13 +16,6 @@ void Cdf97Inverse0(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
     Cdf97Inverse<F4>(l, n, Cdf97::low0, Cdf97::high0, true, Cdf97::deltaLow0);
   });
 }
-// The unfolded inverses: the portable kernel's bits on four lines.
-void Cdf97Inverse0Unfolded(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnFourLines<F4>(x, s, ls, [n](const auto& l) { Cdf97Inverse<F4>(l, n, Cdf97::low0, Cdf97::high0, false, 0.0f); });
-}
-void Cdf97Inverse1Unfolded(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
-  OnFourLines<F4>(x, s, ls, [n](const auto& l) { Cdf97Inverse<F4>(l, n, Cdf97::low1, Cdf97::high1, false, 0.0f); });
-}
 void Cdf97Forward1(float* x, int32_t n, ptrdiff_t s, ptrdiff_t ls) {
   OnFourLines<F4>(x, s, ls, [n](const auto& l) { Cdf97Forward<F4>(l, n, Cdf97::low1, Cdf97::high1); });
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wavelet/transform/QORWaveletRowOps.h"
+
 namespace qor::wavelet::sse2 {
 
 using FloatLines4 = void (*)(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
@@ -15,9 +17,6 @@ using IntLines4 = void (*)(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t li
 
 void Cdf97Forward0(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void Cdf97Inverse0(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
-// Without the folded end step: the portable inverse's bits.
-void Cdf97Inverse0Unfolded(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
-void Cdf97Inverse1Unfolded(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void Cdf97Forward1(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void Cdf97Inverse1(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void LeGallForward32f(float* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
@@ -32,21 +31,16 @@ void LeGallInverse32(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep
 void STransformForward32(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 void STransformInverse32(int32_t* x, int32_t n, ptrdiff_t stride, ptrdiff_t lineStep);
 
-// Sixteen adjacent lines whose samples lie stride floats apart (the strip
-// road's scratch); the same bits as four four-line calls.
-using FloatLines16 = void (*)(float* x, int32_t n, ptrdiff_t stride);
-void Cdf97Forward0x16(float* x, int32_t n, ptrdiff_t stride);
-void Cdf97Forward1x16(float* x, int32_t n, ptrdiff_t stride);
-void Cdf97Inverse0x16(float* x, int32_t n, ptrdiff_t stride);
-void Cdf97Inverse1x16(float* x, int32_t n, ptrdiff_t stride);
-void Cdf97Inverse0Unfoldedx16(float* x, int32_t n, ptrdiff_t stride);
-void Cdf97Inverse1Unfoldedx16(float* x, int32_t n, ptrdiff_t stride);
-void LeGallForward32fx16(float* x, int32_t n, ptrdiff_t stride);
-void LeGallInverse32fx16(float* x, int32_t n, ptrdiff_t stride);
-void LeGallScaledForward32fx16(float* x, int32_t n, ptrdiff_t stride);
-void LeGallScaledInverse32fx16(float* x, int32_t n, ptrdiff_t stride);
-void HaarForward32fx16(float* x, int32_t n, ptrdiff_t stride);
-void HaarInverse32fx16(float* x, int32_t n, ptrdiff_t stride);
+// The runs of QORWaveletRowOps.h, four samples at a time.
+void FloatRuns(const RunOp& op, float* x, const float* a, const float* b, int32_t n);
+void IntRuns(const RunOp& op, int32_t* x, const int32_t* a, const int32_t* b, int32_t n);
+
+// A row of n samples into its even samples, then its odd ones (out holds
+// (n + 1) / 2 and then n / 2 samples), and back.
+void SplitRow(const float* in, int32_t n, float* out);
+void SplitRow(const int32_t* in, int32_t n, int32_t* out);
+void JoinRow(const float* in, int32_t n, float* out);
+void JoinRow(const int32_t* in, int32_t n, int32_t* out);
 
 // Block twins: the same signature and results as the portable block kernels.
 void MinForward(float* x, int32_t w, int32_t h, ptrdiff_t stride);

@@ -1,0 +1,21 @@
+// The AVX twins of the transform's runs, and the processor check that
+// guards them.
+#ifndef QOR_wavelet_transform_avx_QORWaveletAvx_h
+#define QOR_wavelet_transform_avx_QORWaveletAvx_h
+
+#include <cstdint>
+
+#include "wavelet/transform/QORWaveletRowOps.h"
+
+namespace qor::wavelet::avx {
+
+// True when the processor and the system support 256-bit AVX registers.
+bool Usable();
+
+// The whole vectors of a float run (n rounded down to a multiple of 8);
+// returns how many samples it did, the caller does the rest.
+int32_t FloatRuns(const RunOp& op, float* x, const float* a, const float* b, int32_t n);
+
+}  // namespace qor::wavelet::avx
+
+#endif
