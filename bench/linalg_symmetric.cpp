@@ -21,6 +21,16 @@ namespace {
 std::vector<double> PackedSpd(int n) {
   std::mt19937_64 rng{static_cast<uint64_t>(n)};
   std::uniform_real_distribution<double> u(-1, 1);
+  if (n > 2000) {
+    // Past 2000 the product below takes too long: diagonally dominant instead
+    // (the time does not depend on the values).
+    std::vector<double> p(size_t(n) * (n + 1) / 2);
+    for (int i = 0, e = 0; i < n; ++i, ++e) {
+      for (int j = 0; j < i; ++j, ++e) p[size_t(e)] = u(rng);
+      p[size_t(e)] = 2.0 * n;
+    }
+    return p;
+  }
   std::vector<double> m(size_t(n) * n), p(size_t(n) * (n + 1) / 2);
   for (double& v : m) v = u(rng);
   for (int i = 0, e = 0; i < n; ++i)
@@ -61,9 +71,9 @@ void BM_Dpptrf(benchmark::State& state) {
     dpptrf_("U", &n, a, &info);
   });
 }
-BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 #endif
-BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // n = range(0); the library's mirror on range(1) threads of its pool (the
 // plain loop has one).

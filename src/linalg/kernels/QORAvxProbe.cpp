@@ -19,4 +19,18 @@ bool HasAvx256() {
   return has;
 }
 
+bool HasAvx512() {
+  static const bool has = [] {
+    if (!HasAvx256()) return false;
+    unsigned a, b, c, d;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    if ((b & (1u << 16)) == 0) return false;
+    uint32_t lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    constexpr uint32_t kZmmState = 0xE6u;  // SSE, AVX, opmask, upper and high zmm
+    return (lo & kZmmState) == kZmmState;
+  }();
+  return has;
+}
+
 }  // namespace qor::linalg

@@ -7,6 +7,9 @@
 namespace qor::linalg {
 
 bool HasAvx256();
+// 512-bit double arithmetic (AVX-512 F) with the system saving the opmask and
+// upper registers too.
+bool HasAvx512();
 
 }  // namespace qor::linalg
 

@@ -1,8 +1,11 @@
 // Packed Cholesky factorisation: the entry point and its road table; the row
-// kernels are in kernels/QORCholeskyRows.h.
+// kernels are in kernels/QORCholeskyRows.h, the blocked ones (same bits) in
+// QORCholeskyBlocked.h.
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathSymmetric.h"
+#include "linalg/kernels/QORAvxProbe.h"
 #include "linalg/kernels/QORCholeskyRows.h"
+#include "linalg/symmetric/QORCholeskyBlocked.h"
 
 namespace {
 
@@ -11,7 +14,9 @@ struct CholeskyRoad {
   bool (*usable)();
   qor::linalg::CholeskyRowsKernel rows;
 };
-constexpr CholeskyRoad kCholeskyRoads[] = {{nullptr, &qor::linalg::CholeskyRowsSSE2_1x2}};
+constexpr CholeskyRoad kCholeskyRoads[] = {{&qor::linalg::HasAvx512, &qor::linalg::CholeskyBlockedAvx512},
+                                           {&qor::linalg::HasAvx256, &qor::linalg::CholeskyBlockedAvx},
+                                           {nullptr, &qor::linalg::CholeskyRowsSSE2_1x2}};
 
 qor::linalg::CholeskyRowsKernel ChosenCholeskyKernel() {
   for (const CholeskyRoad& road : kCholeskyRoads)

@@ -1,0 +1,227 @@
+// Left-looking packed Cholesky by blocks of rows. For a block of rows and a
+// panel of earlier columns, the steps before the panel are common to all its
+// entries and go through register tiles; each entry then takes its remaining
+// steps in order, and the diagonal block goes row by row as on the row road.
+//
+// Why the bits match: rows j and j+1 (j even) of the packed triangle always
+// differ in 16-byte alignment, so the two-vector dot product peels one element
+// exactly when row i is not 16-byte aligned. Its low lane then holds
+// -a + p0 + p1 + p3 + ..., its high lane 0.0 + p2 + p4 + ...; without the peel
+// the low lane holds -a + p0 + p2 + ... and the high one 0.0 + p1 + p3 + ....
+// So each entry is an even-step and an odd-step chain, the sum is their sum,
+// and the tiles carry both chains per entry.
+#include "linalg/symmetric/QORCholeskyBlocked.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "QORMathematics/QORMathDotProducts.h"
+#include "linalg/kernels/QORAvxProbe.h"
+#include "linalg/kernels/QORCholeskyRows.h"
+
+namespace qor::linalg {
+
+namespace {
+
+inline int64_t Offset(int64_t i) { return i * (i + 1) / 2; }  // 0-based row i
+inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
+inline int64_t RoundUp(int64_t v, int64_t to) { return (v + to - 1) / to * to; }
+
+struct Buffer {
+  double* data = nullptr;
+  explicit Buffer(int64_t count) {
+    data = static_cast<double*>(std::aligned_alloc(64, size_t(RoundUp(count, 8)) * sizeof(double)));
+  }
+  ~Buffer() { std::free(data); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+};
+
+// The two chains of entry (row li, column col against row y) after steps 0
+// and 1. The peeled row puts step 0 into the odd chain, behind -a.
+inline void StartChains(const double* li, const double* y, int64_t col, bool peeled, double* even, double* odd) {
+  const double start = -li[col];
+  const double p0 = li[0] * y[0], p1 = li[1] * y[1];
+  if (peeled) {
+    *even = 0.0;
+    *odd = (start + p0) + p1;
+  } else {
+    *even = start + p0;
+    *odd = 0.0 + p1;
+  }
+}
+
+struct Factor {
+  double* A;
+  const CholeskyTile& tile;
+  const CholeskyBlocking& blocking;
+  double* acc;  // rows x ldacc, each entry (even, odd)
+  int64_t ldacc;
+  double* packed;  // the panel's rows, a chunk of steps, tile columns side by side
+  double* backup;  // the block's rows as they came
+
+  double* Row(int64_t i) const { return A + Offset(i); }
+
+  // Chains after steps 0 and 1 for rows i0 .. i0+m-1 and columns c0 .. c0+cols-1
+  // (only the columns before the row's own last pair in the diagonal block).
+  void StartBlock(int64_t i0, int64_t m, int64_t c0, int64_t cols) const {
+    for (int64_t r = 0; r < m; ++r) {
+      const double* li = Row(i0 + r);
+      const bool peeled = !Aligned16(li);
+      const int64_t end = std::min(cols, ((i0 + r) & ~int64_t(1)) - c0);
+      double* a = acc + r * ldacc;
+      for (int64_t c = 0; c < end; ++c) StartChains(li, Row(c0 + c), c0 + c, peeled, a + 2 * c, a + 2 * c + 1);
+    }
+  }
+
+  // Steps 2 .. c0-1 of the same entries, through the tiles.
+  void Accumulate(int64_t i0, int64_t m, int64_t c0, int64_t cols) const {
+    const int64_t tr = tile.rows, tc = tile.cols;
+    const int64_t colTiles = (cols + tc - 1) / tc, rowTiles = (m + tr - 1) / tr;
+    for (int64_t ka = 2; ka < c0; ka += blocking.depth) {
+      const int64_t kb = std::min(c0, ka + blocking.depth), pairs = (kb - ka) / 2;
+      for (int64_t c = 0; c < colTiles * tc; ++c) {
+        double* dst = packed + (c / tc) * pairs * 2 * tc + 2 * (c % tc);
+        if (c < cols) {
+          const double* y = Row(c0 + c) + ka;
+          for (int64_t p = 0; p < pairs; ++p) dst[p * 2 * tc] = y[2 * p], dst[p * 2 * tc + 1] = y[2 * p + 1];
+        } else {
+          for (int64_t p = 0; p < pairs; ++p) dst[p * 2 * tc] = 0.0, dst[p * 2 * tc + 1] = 0.0;
+        }
+      }
+      const double* rows[16];
+      for (int64_t rt = 0; rt < rowTiles; ++rt) {
+        for (int64_t q = 0; q < tr; ++q) rows[q] = Row(i0 + std::min(rt * tr + q, m - 1)) + ka;
+        for (int64_t ct = 0; ct < colTiles; ++ct)
+          tile.run(rows, packed + ct * pairs * 2 * tc, acc + rt * tr * ldacc + ct * tc * 2, ldacc, pairs);
+      }
+    }
+  }
+};
+
+// Row i's column pairs from c0 (even) up to its end, each continuing its two
+// chains from acc (steps before c0, when c0 >= 2) in step order, then scaled
+// by the negative reciprocals of one 2-lane division, as on the row road.
+void FinishPairs(const Factor& f, double* li, int64_t i, int64_t c0, int64_t cEnd, const double* acc) {
+  const bool peeled = !Aligned16(li);
+  for (int64_t j = c0; j + 2 <= cEnd && j + 2 <= i; j += 2) {
+    const double* lj = f.Row(j);
+    const double* lk = f.Row(j + 1);
+    double s0, s1;
+    if (j == 0) {
+      s0 = -li[0], s1 = -li[1];
+    } else {
+      double e0, o0, e1, o1;
+      int64_t k;
+      if (c0 >= 2) {
+        const double* a = acc + 2 * (j - c0);
+        e0 = a[0], o0 = a[1], e1 = a[2], o1 = a[3];
+        k = c0;
+      } else {
+        StartChains(li, lj, j, peeled, &e0, &o0);
+        StartChains(li, lk, j + 1, peeled, &e1, &o1);
+        k = 2;
+      }
+      for (; k < j; k += 2) {
+        e0 = e0 + li[k] * lj[k];
+        o0 = o0 + li[k + 1] * lj[k + 1];
+        e1 = e1 + li[k] * lk[k];
+        o1 = o1 + li[k + 1] * lk[k + 1];
+      }
+      s0 = e0 + o0, s1 = e1 + o1;
+    }
+    alignas(16) double reciprocal[2];
+    _mm_store_pd(reciprocal, _mm_div_pd(_mm_set1_pd(-1.0), _mm_set_pd(lk[j + 1], lj[j])));
+    li[j] = s0 * reciprocal[0];
+    li[j + 1] = (s1 + li[j] * lk[j]) * reciprocal[1];
+  }
+}
+
+// The rest of row i as on the row road: an odd last column, the diagonal.
+int FinishRow(const Factor& f, int64_t i, int64_t c0, const double* acc, double eps, double* bad) {
+  double* li = f.Row(i);
+  FinishPairs(f, li, i, c0, i, acc);
+  const int64_t j = i & ~int64_t(1);
+  if (j < i) {
+    const double* lj = f.Row(j);
+    li[j] = (li[j] - QORScalProdMono(li, const_cast<double*>(lj), j, 1)) / lj[j];
+  }
+  const double d = li[i] - QORScalProdMono(li, li, i, 1);
+  if (!(d > eps)) {
+    *bad = d;
+    return int(i + 1);
+  }
+  li[i] = std::sqrt(d);
+  return 0;
+}
+
+}  // namespace
+
+int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad, const CholeskyTile& tile,
+                    const CholeskyBlocking& blocking) {
+  if ((reinterpret_cast<uintptr_t>(A) & 7) != 0) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
+  if (first == 0) {
+    if (!(A[0] > eps)) {
+      *bad = A[0];
+      return 1;
+    }
+    A[0] = std::sqrt(A[0]);
+    first = 1;
+  }
+  if (first >= n) return 0;
+  const int64_t rowsMax = blocking.rows;
+  // The diagonal block reaches from its panel boundary to the block's last row.
+  const int64_t colsPad = RoundUp(blocking.panel + rowsMax, tile.cols);
+  const int64_t ldacc = 2 * colsPad;
+  Buffer acc(RoundUp(rowsMax, tile.rows) * ldacc), packed(colsPad * blocking.depth), backup(rowsMax * n);
+  if (acc.data == nullptr || packed.data == nullptr || backup.data == nullptr)
+    return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
+  const Factor f{A, tile, blocking, acc.data, ldacc, packed.data, backup.data};
+  for (int64_t i0 = first, i1; i0 < n; i0 = i1) {
+    i1 = std::min(n, (i0 / rowsMax + 1) * rowsMax);
+    const int64_t m = i1 - i0;
+    std::memcpy(f.backup, f.Row(i0), size_t(Offset(i1) - Offset(i0)) * sizeof(double));
+    const int64_t c1 = i0 / blocking.panel * blocking.panel;
+    for (int64_t c0 = 0; c0 < c1; c0 += blocking.panel) {
+      if (c0 >= 2) {
+        f.StartBlock(i0, m, c0, blocking.panel);
+        f.Accumulate(i0, m, c0, blocking.panel);
+      }
+      for (int64_t r = 0; r < m; ++r) FinishPairs(f, f.Row(i0 + r), i0 + r, c0, c0 + blocking.panel, f.acc + r * ldacc);
+    }
+    const int64_t diagonalCols = ((i1 - 1) & ~int64_t(1)) - c1;
+    if (c1 >= 2 && diagonalCols > 0) {
+      f.StartBlock(i0, m, c1, diagonalCols);
+      f.Accumulate(i0, m, c1, diagonalCols);
+    }
+    for (int64_t r = 0; r < m; ++r) {
+      const int failed = FinishRow(f, i0 + r, c1, f.acc + r * ldacc, eps, bad);
+      if (failed != 0) {
+        // The failing row may hold NaNs, whose signs follow the operand order
+        // of each operation rather than the values: the row road redoes that
+        // row from the rows before it (the same bits) and stops there. Passing
+        // rows meet no NaN at all, so their bits do not depend on that order.
+        const int64_t from = Offset(i0 + r);
+        std::memcpy(A + from, f.backup + (from - Offset(i0)), size_t(Offset(i1) - from) * sizeof(double));
+        return CholeskyRowsSSE2_1x2(A, i0 + r, n, eps, bad);
+      }
+    }
+  }
+  return 0;
+}
+
+int CholeskyBlockedAvx512(double* A, int64_t first, int64_t n, double eps, double* bad) {
+  if (n < kCholeskyBlockedFrom) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
+  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx512);
+}
+
+int CholeskyBlockedAvx(double* A, int64_t first, int64_t n, double eps, double* bad) {
+  if (n < kCholeskyBlockedFrom) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
+  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx);
+}
+
+}  // namespace qor::linalg

@@ -1,0 +1,35 @@
+// The packed Cholesky by blocks of rows, with the bits of the row road
+// (CholeskyRowsSSE2_1x2): every entry keeps the two lanes of the two-vector dot
+// product and receives its products lane by lane in the road's order.
+#ifndef QOR_linalg_symmetric_QORCholeskyBlocked_h
+#define QOR_linalg_symmetric_QORCholeskyBlocked_h
+
+#include <cstdint>
+
+#include "linalg/kernels/QORCholeskyTile.h"
+
+namespace qor::linalg {
+
+// panel: columns finished together (even); rows: rows per block; depth: steps
+// per packed chunk (even).
+struct CholeskyBlocking {
+  int64_t panel;
+  int64_t rows;
+  int64_t depth;
+};
+constexpr CholeskyBlocking kCholeskyBlocking{24, 48, 512};
+
+// Same contract as the row kernels (QORCholeskyRows.h). Falls back to the row
+// road when its buffers cannot be had or A is not 8-byte aligned.
+int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad, const CholeskyTile& tile,
+                    const CholeskyBlocking& blocking = kCholeskyBlocking);
+
+// The roads of the entry point: blocked from kCholeskyBlockedFrom rows on, the
+// row road below.
+constexpr int64_t kCholeskyBlockedFrom = 128;
+int CholeskyBlockedAvx512(double* A, int64_t first, int64_t n, double eps, double* bad);
+int CholeskyBlockedAvx(double* A, int64_t first, int64_t n, double eps, double* bad);
+
+}  // namespace qor::linalg
+
+#endif
