@@ -9,6 +9,7 @@
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathSymmetric.h"
+#include "linalg/kernels/QORCholeskyRows.h"
 #include "linalg/solve/QORLinearSetup.h"
 
 #ifdef QOR_HAVE_OPENBLAS
@@ -63,6 +64,15 @@ void BM_Cholesky(benchmark::State& state) {
   });
 }
 
+// The row road alone (the road below the blocked one's threshold).
+void BM_CholeskyRows(benchmark::State& state) {
+  RunFactor(state, [](int n, double* a) {
+    double bad = 0;
+    qor::linalg::CholeskyRowsSSE2_1x2(a, 0, n, 0.0, &bad);
+  });
+}
+BENCHMARK(BM_CholeskyRows)->Arg(32)->Arg(64)->Arg(128)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 #ifdef QOR_HAVE_OPENBLAS
 void BM_Dpptrf(benchmark::State& state) {
   openblas_set_num_threads(1);
@@ -71,9 +81,9 @@ void BM_Dpptrf(benchmark::State& state) {
     dpptrf_("U", &n, a, &info);
   });
 }
-BENCHMARK(BM_Dpptrf)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dpptrf)->Arg(32)->Arg(64)->Arg(100)->Arg(128)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 #endif
-BENCHMARK(BM_Cholesky)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cholesky)->Arg(32)->Arg(64)->Arg(100)->Arg(128)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // n = range(0); the library's mirror on range(1) threads of its pool (the
 // plain loop has one).

@@ -24,9 +24,10 @@ constexpr CholeskyBlocking kCholeskyBlocking{24, 48, 512};
 int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad, const CholeskyTile& tile,
                     const CholeskyBlocking& blocking = kCholeskyBlocking);
 
-// The roads of the entry point: blocked from kCholeskyBlockedFrom rows on, the
-// row road below.
-constexpr int64_t kCholeskyBlockedFrom = 128;
+// The roads of the entry point: blocked when at least kCholeskyBlockedFrom rows
+// are to be factorised, the row road for fewer (a few appended rows would pay
+// for packing the whole triangle).
+constexpr int64_t kCholeskyBlockedFrom = 32;
 int CholeskyBlockedAvx512(double* A, int64_t first, int64_t n, double eps, double* bad);
 int CholeskyBlockedAvx(double* A, int64_t first, int64_t n, double eps, double* bad);
 

@@ -205,17 +205,22 @@ TEST(CholeskyBlocked, FailingRows) {
 
 // The entry point reaches the same bits on whichever road it takes.
 TEST(CholeskyBlocked, EntryPointKeepsTheRowRoadBits) {
-  for (int64_t n : {1, 2, 3, 127, 128, 300, 1000}) {
-    const std::vector<double> a = MixedSpd(n, uint64_t(n) + 1);
+  // (order, 1-based first row): both sides of the blocked road's threshold.
+  for (const auto& [n, start] : {std::pair<int64_t, int64_t>{1, 1}, {2, 1}, {3, 1}, {31, 1}, {32, 1}, {33, 1},
+                                 {300, 1}, {1000, 1}, {300, 269}, {300, 268}, {300, 250}}) {
+    std::vector<double> a = MixedSpd(n, uint64_t(n) + 1);
+    double ignored = 0;
+    if (start > 1) qor::linalg::CholeskyRowsSSE2_1x2(a.data(), 0, start - 1, 0.0, &ignored);
     for (int shift : {0, 1}) {
       Placed expected(a, shift), actual(a, shift);
       double badExpected = 0, badActual = 0;
-      const int infoExpected = qor::linalg::CholeskyRowsSSE2_1x2(expected.data(), 0, n, 0.0, &badExpected);
-      int first = 1, order = int(n), info = -7;
+      const int infoExpected = qor::linalg::CholeskyRowsSSE2_1x2(expected.data(), start - 1, n, 0.0, &badExpected);
+      int first = int(start), order = int(n), info = -7;
       double eps = 0.0;
       EXPECT_EQ(Cholesky(nullptr, &first, &order, &eps, actual.data(), &info, &badActual), 0);
       EXPECT_EQ(info, infoExpected);
-      EXPECT_EQ(std::memcmp(actual.data(), expected.data(), a.size() * sizeof(double)), 0) << "n " << n;
+      EXPECT_EQ(std::memcmp(actual.data(), expected.data(), a.size() * sizeof(double)), 0)
+          << "n " << n << " first " << start;
     }
   }
   for (const auto& [input, output] : {std::pair<std::vector<double>, std::vector<double>>{{4.0}, {2.0}},
