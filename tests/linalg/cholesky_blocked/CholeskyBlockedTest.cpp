@@ -181,6 +181,7 @@ TEST(CholeskyBlocked, FailingRows) {
   for (const Fault& fault : faults)
     for (int64_t row : {int64_t(0), int64_t(1), int64_t(2), int64_t(23), int64_t(24), int64_t(47), int64_t(48),
                         int64_t(49), int64_t(95), int64_t(96), int64_t(131), n - 1}) {
+      if (row >= n) continue;
       std::vector<double> a = MixedSpd(n, uint64_t(row) + 100);
       fault.apply(a, row);
       for (int shift : {0, 1})
