@@ -84,13 +84,16 @@ struct Factor {
     const int64_t colTiles = (cols + tc - 1) / tc, rowTiles = (m + tr - 1) / tr;
     for (int64_t ka = 2; ka < c0; ka += blocking.depth) {
       const int64_t kb = std::min(c0, ka + blocking.depth), pairs = (kb - ka) / 2;
-      for (int64_t c = 0; c < colTiles * tc; ++c) {
-        double* dst = packed + (c / tc) * pairs * 2 * tc + 2 * (c % tc);
-        if (c < cols) {
-          const double* y = Row(c0 + c) + ka;
-          for (int64_t p = 0; p < pairs; ++p) dst[p * 2 * tc] = y[2 * p], dst[p * 2 * tc + 1] = y[2 * p + 1];
-        } else {
-          for (int64_t p = 0; p < pairs; ++p) dst[p * 2 * tc] = 0.0, dst[p * 2 * tc + 1] = 0.0;
+      // Pairs of steps of the tile's columns side by side (plain moves), the
+      // columns past the end as zeros.
+      for (int64_t ct = 0; ct < colTiles; ++ct) {
+        const double* y[16];
+        const int64_t real = std::min(tc, cols - ct * tc);
+        for (int64_t cc = 0; cc < real; ++cc) y[cc] = Row(c0 + ct * tc + cc) + ka;
+        double* dst = packed + ct * pairs * 2 * tc;
+        for (int64_t p = 0; p < pairs; ++p, dst += 2 * tc) {
+          for (int64_t cc = 0; cc < real; ++cc) _mm_storeu_pd(dst + 2 * cc, _mm_loadu_pd(y[cc] + 2 * p));
+          for (int64_t cc = real; cc < tc; ++cc) _mm_storeu_pd(dst + 2 * cc, _mm_setzero_pd());
         }
       }
       const double* rows[16];
