@@ -14,6 +14,10 @@ using CholeskyRowsKernel = int (*)(double* A, int64_t first, int64_t n, double e
 // two-vector dot product (2-lane SSE2).
 int CholeskyRowsSSE2_1x2(double* A, int64_t first, int64_t n, double eps, double* bad);
 
+// The end of row i once its column pairs are done: an odd last column and the
+// diagonal from the one-vector dot product. 0, or i + 1 with the term in *bad.
+int CholeskyRowEnd(double* A, int64_t i, double eps, double* bad);
+
 }  // namespace qor::linalg
 
 #endif

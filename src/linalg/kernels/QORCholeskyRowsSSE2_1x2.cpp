@@ -38,17 +38,24 @@ int CholeskyRowsSSE2_1x2(double* A, int64_t first, int64_t n, double eps, double
       li[j] = pair[0] * reciprocal[0];
       li[j + 1] = (pair[1] + li[j] * lk[j]) * reciprocal[1];
     }
-    if (j < i) {
-      const double* lj = Row(A, j);
-      li[j] = (li[j] - QORScalProdMono(li, const_cast<double*>(lj), j, 1)) / lj[j];
-    }
-    const double d = li[i] - QORScalProdMono(li, li, i, 1);
-    if (!(d > eps)) {
-      *bad = d;
-      return int(i + 1);
-    }
-    li[i] = std::sqrt(d);
+    if (const int failed = CholeskyRowEnd(A, i, eps, bad)) return failed;
   }
+  return 0;
+}
+
+int CholeskyRowEnd(double* A, int64_t i, double eps, double* bad) {
+  double* li = Row(A, i);
+  const int64_t j = i & ~int64_t(1);
+  if (j < i) {
+    const double* lj = Row(A, j);
+    li[j] = (li[j] - QORScalProdMono(li, const_cast<double*>(lj), j, 1)) / lj[j];
+  }
+  const double d = li[i] - QORScalProdMono(li, li, i, 1);
+  if (!(d > eps)) {
+    *bad = d;
+    return int(i + 1);
+  }
+  li[i] = std::sqrt(d);
   return 0;
 }
 

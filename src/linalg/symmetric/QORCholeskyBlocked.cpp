@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QORMathematics/QORMathDotProducts.h"
 #include "linalg/kernels/QORAvxProbe.h"
 #include "linalg/kernels/QORCholeskyRows.h"
 
@@ -144,22 +143,11 @@ void FinishPairs(const Factor& f, double* li, int64_t i, int64_t c0, int64_t cEn
   }
 }
 
-// The rest of row i as on the row road: an odd last column, the diagonal.
+// The rest of row i as on the row road: its pairs, an odd last column, the
+// diagonal.
 int FinishRow(const Factor& f, int64_t i, int64_t c0, const double* acc, double eps, double* bad) {
-  double* li = f.Row(i);
-  FinishPairs(f, li, i, c0, i, acc);
-  const int64_t j = i & ~int64_t(1);
-  if (j < i) {
-    const double* lj = f.Row(j);
-    li[j] = (li[j] - QORScalProdMono(li, const_cast<double*>(lj), j, 1)) / lj[j];
-  }
-  const double d = li[i] - QORScalProdMono(li, li, i, 1);
-  if (!(d > eps)) {
-    *bad = d;
-    return int(i + 1);
-  }
-  li[i] = std::sqrt(d);
-  return 0;
+  FinishPairs(f, f.Row(i), i, c0, i, acc);
+  return CholeskyRowEnd(f.A, i, eps, bad);
 }
 
 }  // namespace
@@ -168,11 +156,7 @@ int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad
                     const CholeskyBlocking& blocking) {
   if ((reinterpret_cast<uintptr_t>(A) & 7) != 0) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
   if (first == 0) {
-    if (!(A[0] > eps)) {
-      *bad = A[0];
-      return 1;
-    }
-    A[0] = std::sqrt(A[0]);
+    if (const int failed = CholeskyRowsSSE2_1x2(A, 0, 1, eps, bad)) return failed;
     first = 1;
   }
   if (first >= n) return 0;
