@@ -203,12 +203,14 @@ int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad
 
 int CholeskyBlockedAvx512(double* A, int64_t first, int64_t n, double eps, double* bad) {
   if (n - first < kCholeskyBlockedFrom) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
-  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx512);
+  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx512,
+                         n >= kCholeskyTallFrom ? kCholeskyBlockingTall : kCholeskyBlocking);
 }
 
 int CholeskyBlockedAvx(double* A, int64_t first, int64_t n, double eps, double* bad) {
   if (n - first < kCholeskyBlockedFrom) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
-  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx);
+  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx,
+                         n >= kCholeskyTallFrom ? kCholeskyBlockingTall : kCholeskyBlocking);
 }
 
 }  // namespace qor::linalg

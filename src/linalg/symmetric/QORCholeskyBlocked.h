@@ -18,6 +18,10 @@ struct CholeskyBlocking {
   int64_t depth;
 };
 constexpr CholeskyBlocking kCholeskyBlocking{24, 48, 512};
+// Taller blocks pack each panel for more rows; from kCholeskyTallFrom on that
+// outweighs their longer diagonal blocks.
+constexpr CholeskyBlocking kCholeskyBlockingTall{24, 96, 512};
+constexpr int64_t kCholeskyTallFrom = 1024;
 
 // Same contract as the row kernels (QORCholeskyRows.h). Falls back to the row
 // road when its buffers cannot be had or A is not 8-byte aligned.

@@ -21,7 +21,7 @@ namespace {
 using qor::linalg::CholeskyBlocking;
 using qor::linalg::CholeskyTile;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSlow = true;
 #else
 constexpr bool kSlow = false;
@@ -72,7 +72,7 @@ std::vector<Road> BlockedRoads(bool smallBlocks) {
   std::vector<CholeskyTile> tiles;
   if (qor::linalg::HasAvx512()) tiles.push_back(qor::linalg::kCholeskyTileAvx512);
   if (qor::linalg::HasAvx256()) tiles.push_back(qor::linalg::kCholeskyTileAvx);
-  std::vector<CholeskyBlocking> shapes{qor::linalg::kCholeskyBlocking};
+  std::vector<CholeskyBlocking> shapes{qor::linalg::kCholeskyBlocking, qor::linalg::kCholeskyBlockingTall};
   if (smallBlocks) shapes.insert(shapes.end(), {CholeskyBlocking{4, 8, 6}, CholeskyBlocking{2, 5, 2}, {6, 3, 4}});
   std::vector<Road> roads;
   for (const CholeskyTile& tile : tiles)
@@ -126,8 +126,8 @@ TEST(CholeskyBlocked, LargeOrders) {
   for (int64_t n : orders) {
     const std::vector<double> a = MixedSpd(n, uint64_t(n) * 3);
     for (int shift : {0, 1}) {
-      // The widest tile at every size; the others on the smaller ones.
-      for (size_t r = 0; r < roads.size() && (r == 0 || n <= 1000); ++r)
+      // The widest tile's shapes at every size; the others on the smaller ones.
+      for (size_t r = 0; r < roads.size() && (r < 2 || n <= 1000); ++r)
         ExpectSameBits(a, n, 0, 0.0, shift, roads[r], "n " + std::to_string(n));
     }
   }
@@ -208,7 +208,7 @@ TEST(CholeskyBlocked, FailingRows) {
 TEST(CholeskyBlocked, EntryPointKeepsTheRowRoadBits) {
   // (order, 1-based first row): both sides of the blocked road's threshold.
   for (const auto& [n, start] : {std::pair<int64_t, int64_t>{1, 1}, {2, 1}, {3, 1}, {31, 1}, {32, 1}, {33, 1},
-                                 {300, 1}, {1000, 1}, {300, 269}, {300, 268}, {300, 250}}) {
+                                 {300, 1}, {1000, 1}, {1100, 1}, {300, 269}, {300, 268}, {300, 250}}) {
     std::vector<double> a = MixedSpd(n, uint64_t(n) + 1);
     double ignored = 0;
     if (start > 1) qor::linalg::CholeskyRowsSSE2_1x2(a.data(), 0, start - 1, 0.0, &ignored);
