@@ -155,6 +155,10 @@ int FinishRow(const Factor& f, int64_t i, int64_t c0, const double* acc, double 
 int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad, const CholeskyTile& tile,
                     const CholeskyBlocking& blocking) {
   if ((reinterpret_cast<uintptr_t>(A) & 7) != 0) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
+  // This road also works on rows after a failing one and on padding, which the
+  // row road never reaches: where a floating-point exception would trap, those
+  // extra operations could end the process, so the row road runs instead.
+  if ((_mm_getcsr() & _MM_MASK_MASK) != _MM_MASK_MASK) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
   if (first == 0) {
     if (const int failed = CholeskyRowsSSE2_1x2(A, 0, 1, eps, bad)) return failed;
     first = 1;
@@ -167,6 +171,7 @@ int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad
   Buffer acc(RoundUp(rowsMax, tile.rows) * ldacc), packed(colsPad * blocking.depth), backup(rowsMax * n);
   if (acc.data == nullptr || packed.data == nullptr || backup.data == nullptr)
     return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
+  std::memset(acc.data, 0, size_t(RoundUp(rowsMax, tile.rows) * ldacc) * sizeof(double));  // padding stays finite
   const Factor f{A, tile, blocking, acc.data, ldacc, packed.data, backup.data};
   for (int64_t i0 = first, i1; i0 < n; i0 = i1) {
     i1 = std::min(n, (i0 / rowsMax + 1) * rowsMax);

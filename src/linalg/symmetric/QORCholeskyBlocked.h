@@ -24,7 +24,8 @@ constexpr CholeskyBlocking kCholeskyBlockingTall{24, 96, 512};
 constexpr int64_t kCholeskyTallFrom = 1024;
 
 // Same contract as the row kernels (QORCholeskyRows.h). Falls back to the row
-// road when its buffers cannot be had or A is not 8-byte aligned.
+// road when its buffers cannot be had, A is not 8-byte aligned or the thread
+// traps a floating-point exception.
 int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad, const CholeskyTile& tile,
                     const CholeskyBlocking& blocking = kCholeskyBlocking);
 

@@ -1,6 +1,8 @@
 // The blocked packed Cholesky against the row road, bit for bit: the whole
 // packed array, the failing row and the rejected term.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -202,6 +204,34 @@ TEST(CholeskyBlocked, FailingRows) {
   for (double eps : {1e300, 1.0, 10.0, 100.0})
     for (int shift : {0, 1})
       for (const Road& road : roads) ExpectSameBits(a, n, 0, eps, shift, road, "eps " + std::to_string(eps));
+}
+
+// With the invalid-operation trap on (the library's test mode), a row after the
+// failing one that would give 0 * inf is never worked on, as on the row road.
+TEST(CholeskyBlockedDeathTest, TrappingThreadMeetsOnlyTheRowRoadsOperations) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer takes SIGFPE over";
+#endif
+  const std::vector<Road> roads = BlockedRoads(false);
+  if (roads.empty()) GTEST_SKIP() << "no vector tiles on this processor";
+  const int64_t n = 200;
+  std::vector<double> a = MixedSpd(n, 3);
+  for (int64_t i = 1; i < 10; ++i)
+    for (int64_t j = 0; j < i; ++j) a[size_t(Offset(i) + j)] = 0.0;  // exact zeros in L's first rows
+  a[size_t(Offset(60) + 60)] = -1.0;                                  // row 61 fails
+  a[size_t(Offset(61) + 5)] = std::numeric_limits<double>::infinity();  // row 62 would meet inf * 0
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Road& road : roads)
+    EXPECT_EXIT(
+        {
+          Placed run(a, 0);
+          double bad = 0;
+          _mm_setcsr(_mm_getcsr() & ~unsigned(_MM_MASK_INVALID));
+          const int info = road.run(run.data(), 0, n, 0.0, &bad);
+          _exit(info == 61 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << road.name;
 }
 
 // The entry point reaches the same bits on whichever road it takes.
