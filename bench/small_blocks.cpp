@@ -85,7 +85,7 @@ struct Resident {
 
 template <class A>
 void OneThread(benchmark::State& state, const A& a, bool shuffled) {
-  Resident<A> keep(A(a));
+  Resident<A> keep{a};
   std::vector<void*> cells(kBatch);
   std::vector<int> order(kBatch);
   std::iota(order.begin(), order.end(), 0);
@@ -125,7 +125,7 @@ void FreeBatch(const A& a, void** cells) {
 
 template <class A>
 void CrossThreads(benchmark::State& state, const A& a) {
-  Resident<A> keep(A(a));
+  Resident<A> keep{a};
   const int n = state.threads(), me = state.thread_index();
   Ring& ring = TheRing();
   std::atomic<void**>& out = ring.boxes[(me + 1) % n].batch;

@@ -38,26 +38,29 @@ class QOR_API QORZULNewMetaBloc {
   uint64_t Born() const;
   uint64_t Killed() const;
 
-  const char* _Name;
+  // What every allocation and release of a cell reads: one line.
+  QORZULPoolRecord* _Records;     // this class's record of slot 0
+  std::atomic<QORZULSlotCounter*> _BornSlots;
+  std::atomic<QORZULSlotCounter*> _KilledSlots;
   uint32_t _CellWords;       // cell size in 8-byte words (a multiple of the alignment)
+  uint32_t _Slots;           // thread slots of the pool when made
+  uint16_t _Kind;
+  uint16_t _CellBytes;       // 0 when 65535 or more
+  // 1: a cell of a page pool with per-thread lists, served without its pool.
+  uint8_t _PagePerThread;
+  const char* _Name;
   uint32_t _BlockWords;      // cells per block x cell words
   uint32_t _CellsPerBlock;
   int32_t _AlignWords;       // at least 1
-  uint16_t _Kind;
-  uint16_t _CellBytes;       // 0 when 65535 or more
+  QORZULemoryPOOL* _Pool;
   // Written by every thread now and then: kept off the line the others read.
   alignas(64) std::atomic<uint64_t> _KilledBase;
   std::atomic<uint64_t> _BornBase;
-  alignas(64) std::atomic<QORZULSlotCounter*> _KilledSlots;
-  std::atomic<QORZULSlotCounter*> _BornSlots;
-  uint64_t _Peak;
+  alignas(64) uint64_t _Peak;
   std::atomic<uint64_t> _WordsHeld;
-  QORZULPoolRecord* _Records;     // this class's record of slot 0
-  QORZULemoryPOOL* _Pool;
   QORZULPoolRecord* _OwnRecords;  // non-page pools only
   QORZULNewMetaBloc* _Previous;   // previous class of the pool's list
   uint64_t _RequestBytes;         // the size every request must give
-  uint32_t _Slots;                // thread slots of the pool when made
   uint32_t _Static;               // 1 for records in static storage
 };
 

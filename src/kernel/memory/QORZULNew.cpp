@@ -171,6 +171,7 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
       cls._CellsPerBlock = kPageWords / (uint32_t)words;
       cls._BlockWords = cls._CellsPerBlock * (uint32_t)words;
       cls._Records = pool->PageRecords((uint32_t)words);
+      cls._PagePerThread = pool->HasPerThreadLists() ? 1 : 0;
     }
   } else {
     uint32_t n = strategy == QORPEVMEM::Strategy_Block ? (uint32_t)std::max(1, objectsPerBlock) : 1;
@@ -237,15 +238,26 @@ QORZULNewMetaBloc* qorzulinit(size_t cellBytes, size_t alignBytes, int32_t objec
   return cls;
 }
 
+// Cells of block and synchronous pools; the page strategy is never told.
+inline bool NoticedCell(const QORZULNewMetaBloc& cls, uint32_t flags) {
+  return CellNoticesOn(flags) && !(flags & kFlagPoolsDisabled) && cls._Kind == QORZULNewMetaBloc::Kind_Cell &&
+         cls._Pool && cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page;
+}
+
 // A cell of a per-thread page pool costs a few loads and stores: the
 // thread's own slot and byte counter, no lock and no atomic read-modify-write.
 // -1: not a page-pool cell served that way.
 inline int64_t PageFastSlot(const QORZULNewMetaBloc& cls, uint32_t flags) {
-  if ((flags & kFlagPoolsDisabled) || cls._Kind != QORZULNewMetaBloc::Kind_Cell ||
-      cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page || !cls._Pool->HasPerThreadLists())
-    return -1;
+  if ((flags & kFlagPoolsDisabled) || !cls._PagePerThread) return -1;
   const uint32_t slot = AllocatorSlot();
   return slot < cls._Slots ? (int64_t)slot : -1;
+}
+
+inline void CountByte(std::atomic<uint64_t>& base, QORZULSlotCounter& counter) {
+  std::atomic<uint8_t>& b = counter._Count;
+  const uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
+  b.store(v, std::memory_order_relaxed);
+  if (v == 0) [[unlikely]] base.fetch_add(256, std::memory_order_relaxed);
 }
 
 inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,
@@ -258,72 +270,64 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
       return;
     }
   }
-  std::atomic<uint8_t>& b = c[slot]._Count;
-  const uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
-  b.store(v, std::memory_order_relaxed);
-  if (v == 0) [[unlikely]] base.fetch_add(256, std::memory_order_relaxed);
+  CountByte(base, c[slot]);
+}
+
+// The inline roads below are taken only without these flags and once the
+// thread has its slot and the class its counters.
+constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
+
+// The inline road of a class's cell: its slot when it can be taken, else
+// all ones.
+inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls) {
+  const uint32_t slot = t_allocatorSlot - 1;  // all ones before the thread's first operation
+  if (!cls._PagePerThread || (SessionFlags() & kFlagsOffTheInlineRoad) || slot >= cls._Slots) return ~0u;
+  return slot;
 }
 
 namespace {
 
-// The common case writes only the slot's own lines: its byte counter, its
-// record and the page's trailer. Cross-thread frees are drained in batches,
-// once the carve pointer is used up.
-inline void* NewCell(QORZULNewMetaBloc* cls, size_t bytes, uint32_t flags) {
+// Every other case of qorzulnew: the first operation of a thread or a class,
+// the session flags, other strategies and kinds, wrong sizes.
+[[gnu::noinline]] void* NewCell(QORZULNewMetaBloc* cls, size_t bytes) {
+  if (!cls) RaiseNullPointer(kSrcZULNew, 0);
+  const uint32_t flags = SessionFlags();
+  void* cell = nullptr;
   if (const int64_t slot = PageFastSlot(*cls, flags); slot >= 0 && bytes == cls->_RequestBytes) {
     CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
     QORZULPoolRecord& rec = cls->_Records[slot];
-    if (char* cell = static_cast<char*>(rec._Carve)) {
-      char* page = PageOf(cell);
-      rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cls->_CellWords;
-      StoreW0(page, LoadW0(page) + 1);
-      return cell;
+    cell = PageCellCarve(rec, cls->_CellWords);
+    if (!cell) cell = PageCellNew(*cls, rec, (uint32_t)slot);
+  } else {
+    QORZULemoryPOOL& pool = *cls->_Pool;
+    const SlotChoice sc = ChooseSlot(pool);
+    PoolLock lock(pool, sc);
+    // A refused request is not counted as a birth, or it would show as a leak.
+    if (cls->_Kind == QORZULNewMetaBloc::Kind_Cell && bytes != cls->_RequestBytes &&
+        !SessionFlag(kFlagPoolsDisabled))
+      RaiseNullPointer(kSrcZULNew, 0);
+    Count(*cls, cls->_BornBase, cls->_BornSlots, sc, pool.HasPerThreadLists());
+    if (SessionFlag(kFlagPoolsDisabled)) {
+      cell = PoolsDisabledNew(bytes);
+    } else if (cls->_Kind != QORZULNewMetaBloc::Kind_Cell) {
+      cell = pool.BadSizeAllocate(*cls, bytes);
+      if (!cell) HookNew(nullptr);
+    } else {
+      QORZULPoolRecord& rec = cls->_Records[sc.slot];
+      switch (pool.GetStrategy()) {
+        case QORPEVMEM::Strategy_Page:
+          cell = PageCellNew(*cls, rec, sc.slot);
+          break;
+        case QORPEVMEM::Strategy_Block:
+          cell = BlockCellNew(*cls, rec);
+          break;
+        default:
+          cell = QORPEVMEM::allocate(*cls);
+          break;
+      }
+      if (!cell) HookNew(nullptr);
     }
-    return PageCellNew(*cls, rec, (uint32_t)slot);
   }
-  QORZULemoryPOOL& pool = *cls->_Pool;
-  const SlotChoice sc = ChooseSlot(pool);
-  PoolLock lock(pool, sc);
-  // A refused request is not counted as a birth, or it would show as a leak.
-  if (cls->_Kind == QORZULNewMetaBloc::Kind_Cell && bytes != cls->_RequestBytes &&
-      !SessionFlag(kFlagPoolsDisabled))
-    RaiseNullPointer(kSrcZULNew, 0);
-  Count(*cls, cls->_BornBase, cls->_BornSlots, sc, pool.HasPerThreadLists());
-  if (SessionFlag(kFlagPoolsDisabled)) return PoolsDisabledNew(bytes);
-  if (cls->_Kind != QORZULNewMetaBloc::Kind_Cell) {
-    void* p = pool.BadSizeAllocate(*cls, bytes);
-    if (!p) HookNew(nullptr);
-    return p;
-  }
-  QORZULPoolRecord& rec = cls->_Records[sc.slot];
-  void* cell;
-  switch (pool.GetStrategy()) {
-    case QORPEVMEM::Strategy_Page:
-      cell = PageCellNew(*cls, rec, sc.slot);
-      break;
-    case QORPEVMEM::Strategy_Block:
-      cell = BlockCellNew(*cls, rec);
-      break;
-    default:
-      cell = QORPEVMEM::allocate(*cls);
-      break;
-  }
-  if (!cell) HookNew(nullptr);
-  return cell;
-}
-
-}  // namespace
-
-// Cells of block and synchronous pools; the page strategy is never told.
-inline bool NoticedCell(const QORZULNewMetaBloc& cls, uint32_t flags) {
-  return CellNoticesOn(flags) && !(flags & kFlagPoolsDisabled) && cls._Kind == QORZULNewMetaBloc::Kind_Cell &&
-         cls._Pool && cls._Pool->GetStrategy() != QORPEVMEM::Strategy_Page;
-}
-
-void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
-  if (!cls) RaiseNullPointer(kSrcZULNew, 0);
-  const uint32_t flags = SessionFlags();
-  void* cell = NewCell(cls, bytes, flags);
   // Told after the pool's lock is gone: the test-support object may allocate.
   if (cell && NoticedCell(*cls, flags)) [[unlikely]]
     NoticeCellNew(cls->_Pool, cell, cls);
@@ -332,17 +336,7 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
   return cell;
 }
 
-void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
-                const char* secondName, QORPEVMEM* pool) {
-  (void)secondName;
-  (void)pool;
-  QORZULemoryPOOL* visu = VisuPool();
-  if (!cls) cls = qorzulinit(bytes, 8, objectsPerBlock, name, visu);
-  return qorzulnew(cls, bytes);
-}
-
-void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
-  if (!cls || !cell) return;
+[[gnu::noinline]] void DelCell(QORZULNewMetaBloc* cls, void* cell) {
   const uint32_t flags = SessionFlags();
   if (flags & kFlagPoolTrace) [[unlikely]]
     TracePoolDel(cls->_Name, cell);
@@ -380,6 +374,50 @@ void qorzuldel(QORZULNewMetaBloc* const& cls, void* cell) {
       QORPEVMEM::desallocate(*cls, cell);
       break;
   }
+}
+
+}  // namespace
+
+// The common case reads one line of the class and writes only the slot's
+// own lines: its byte counter, its record and the page's trailer.
+// Cross-thread frees are drained in batches, once the carve pointer and the
+// free list of the first partially free page are used up.
+void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
+  if (cls && bytes == cls->_CellBytes) [[likely]] {
+    if (const uint32_t slot = InlineSlot(*cls); slot != ~0u) [[likely]] {
+      if (QORZULSlotCounter* c = cls->_BornSlots.load(std::memory_order_acquire)) [[likely]] {
+        CountByte(cls->_BornBase, c[slot]);
+        QORZULPoolRecord& rec = cls->_Records[slot];
+        if (void* cell = PageCellCarve(rec, cls->_CellWords)) return cell;
+        if (void* cell = PageCellPop(rec, cls->_CellWords)) return cell;
+        return PageCellNew(*cls, rec, slot);
+      }
+    }
+  }
+  return NewCell(cls, bytes);
+}
+
+void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
+                const char* secondName, QORPEVMEM* pool) {
+  (void)secondName;
+  (void)pool;
+  QORZULemoryPOOL* visu = VisuPool();
+  if (!cls) cls = qorzulinit(bytes, 8, objectsPerBlock, name, visu);
+  return qorzulnew(cls, bytes);
+}
+
+void qorzuldel(QORZULNewMetaBloc* const& clsRef, void* cell) {
+  QORZULNewMetaBloc* const cls = clsRef;
+  if (!cls || !cell) return;
+  if (const uint32_t slot = InlineSlot(*cls); slot != ~0u) [[likely]] {
+    if (QORZULSlotCounter* c = cls->_KilledSlots.load(std::memory_order_acquire)) [[likely]] {
+      CountByte(cls->_KilledBase, c[slot]);
+      *static_cast<uint32_t*>(cell) = kFreedMarker;
+      PageCellDel(*cls, cell, slot);
+      return;
+    }
+  }
+  DelCell(cls, cell);
 }
 
 // Wrong-size and oversized cells.

@@ -2,6 +2,7 @@
 #ifndef QOR_kernel_memory_QORZULSmallBlock_h
 #define QOR_kernel_memory_QORZULSmallBlock_h
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,35 @@ namespace qor::memory {
 
 // Page strategy (44).
 void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot);
+// The next cell of the page being carved; null when it is used up.
+inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellWords) {
+  char* cell = static_cast<char*>(rec._Carve);
+  if (!cell) return nullptr;
+  char* page = PageOf(cell);
+  rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cellWords;
+  StoreW0(page, LoadW0(page) + 1);
+  return cell;
+}
+// The common pop: the first free cell of the first partially free page when
+// the page keeps free cells after it and no cross-thread free waits, checked
+// as PageCellNew checks it. Null: PageCellNew decides (drain, the page's last
+// free cell, a new page, a damaged trailer).
+inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellWords) {
+  char* page = static_cast<char*>(rec._Partial);
+  if (!page || rec._CrossFree.load(std::memory_order_relaxed) >= 2) return nullptr;
+  const uint64_t w1 = W1(page);
+  const uint16_t off = FreeHead(w1);
+  const uint64_t w0 = LoadW0(page);
+  if (off >= kTrailerOffset || off % 8 || off + 8 * cellWords > kTrailerOffset || CellsInUse(w0) >= kPageWords)
+    return nullptr;
+  char* cell = page + off;
+  uint16_t next;
+  std::memcpy(&next, cell + 4, 2);
+  if (next >= kTrailerOffset || next % 8) return nullptr;
+  W1(page) = WithFreeHead(w1, next);
+  StoreW0(page, w0 + 1);
+  return cell;
+}
 // Every case of a free: another thread's cell, a page that goes on the
 // partially free list or back to its allocator, a damaged trailer.
 void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
