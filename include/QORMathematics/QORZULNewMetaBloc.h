@@ -46,8 +46,10 @@ class QOR_API QORZULNewMetaBloc {
   uint32_t _Slots;           // thread slots of the pool when made
   uint16_t _Kind;
   uint16_t _CellBytes;       // 0 when 65535 or more
-  // 1: a cell of a page pool with per-thread lists, served without its pool.
-  uint8_t _PagePerThread;
+  // Cells of a page pool with per-thread lists are served without reading
+  // the pool: then 65536 + the cell size (one test for the road and the
+  // size), else 0.
+  uint32_t _InlineKey;
   const char* _Name;
   uint32_t _BlockWords;      // cells per block x cell words
   uint32_t _CellsPerBlock;

@@ -171,7 +171,7 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
       cls._CellsPerBlock = kPageWords / (uint32_t)words;
       cls._BlockWords = cls._CellsPerBlock * (uint32_t)words;
       cls._Records = pool->PageRecords((uint32_t)words);
-      cls._PagePerThread = pool->HasPerThreadLists() ? 1 : 0;
+      if (pool->HasPerThreadLists()) cls._InlineKey = kInlineKeyBase + (uint32_t)cellBytes;
     }
   } else {
     uint32_t n = strategy == QORPEVMEM::Strategy_Block ? (uint32_t)std::max(1, objectsPerBlock) : 1;
@@ -248,7 +248,7 @@ inline bool NoticedCell(const QORZULNewMetaBloc& cls, uint32_t flags) {
 // thread's own slot and byte counter, no lock and no atomic read-modify-write.
 // -1: not a page-pool cell served that way.
 inline int64_t PageFastSlot(const QORZULNewMetaBloc& cls, uint32_t flags) {
-  if ((flags & kFlagPoolsDisabled) || !cls._PagePerThread) return -1;
+  if ((flags & kFlagPoolsDisabled) || !cls._InlineKey) return -1;
   const uint32_t slot = AllocatorSlot();
   return slot < cls._Slots ? (int64_t)slot : -1;
 }
@@ -278,10 +278,11 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
 constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
 
 // The inline road of a class's cell: its slot when it can be taken, else
-// all ones.
-inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls) {
+// all ones. `key` is the class's key (qorzuldel) or the one a request of
+// that size matches (qorzulnew).
+inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls, uint64_t key) {
   const uint32_t slot = t_allocatorSlot - 1;  // all ones before the thread's first operation
-  if (!cls._PagePerThread || (SessionFlags() & kFlagsOffTheInlineRoad) || slot >= cls._Slots) return ~0u;
+  if (key != cls._InlineKey || !key || (SessionFlags() & kFlagsOffTheInlineRoad) || slot >= cls._Slots) return ~0u;
   return slot;
 }
 
@@ -383,8 +384,8 @@ namespace {
 // Cross-thread frees are drained in batches, once the carve pointer and the
 // free list of the first partially free page are used up.
 void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
-  if (cls && bytes == cls->_CellBytes) [[likely]] {
-    if (const uint32_t slot = InlineSlot(*cls); slot != ~0u) [[likely]] {
+  if (cls) [[likely]] {
+    if (const uint32_t slot = InlineSlot(*cls, kInlineKeyBase + (uint64_t)bytes); slot != ~0u) [[likely]] {
       if (QORZULSlotCounter* c = cls->_BornSlots.load(std::memory_order_acquire)) [[likely]] {
         CountByte(cls->_BornBase, c[slot]);
         QORZULPoolRecord& rec = cls->_Records[slot];
@@ -409,7 +410,7 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 void qorzuldel(QORZULNewMetaBloc* const& clsRef, void* cell) {
   QORZULNewMetaBloc* const cls = clsRef;
   if (!cls || !cell) return;
-  if (const uint32_t slot = InlineSlot(*cls); slot != ~0u) [[likely]] {
+  if (const uint32_t slot = InlineSlot(*cls, cls->_InlineKey); slot != ~0u) [[likely]] {
     if (QORZULSlotCounter* c = cls->_KilledSlots.load(std::memory_order_acquire)) [[likely]] {
       CountByte(cls->_KilledBase, c[slot]);
       *static_cast<uint32_t*>(cell) = kFreedMarker;

@@ -16,6 +16,8 @@ constexpr uint32_t kPageWords = 510;      // usable words of a page, below its t
 constexpr uint32_t kTrailerOffset = 4080;
 constexpr uint16_t kNoFreeCell = 4088;
 constexpr uint64_t kMaxSizeClassWords = 510;
+// A class's inline key is this plus its cell size (see QORZULNewMetaBloc).
+constexpr uint32_t kInlineKeyBase = 65536;
 
 // The cell class whose cells are the records of every other class.
 QORZULNewMetaBloc& ClassOfClasses();

@@ -31,14 +31,13 @@ inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellWords) {
   char* page = static_cast<char*>(rec._Partial);
   if (!page || rec._CrossFree.load(std::memory_order_relaxed) >= 2) return nullptr;
   const uint64_t w1 = W1(page);
-  const uint16_t off = FreeHead(w1);
+  const uint32_t off = FreeHead(w1);
   const uint64_t w0 = LoadW0(page);
-  if (off >= kTrailerOffset || off % 8 || off + 8 * cellWords > kTrailerOffset || CellsInUse(w0) >= kPageWords)
-    return nullptr;
+  if ((off + 8 * cellWords > kTrailerOffset) | (off % 8 != 0) | (CellsInUse(w0) >= kPageWords)) return nullptr;
   char* cell = page + off;
   uint16_t next;
   std::memcpy(&next, cell + 4, 2);
-  if (next >= kTrailerOffset || next % 8) return nullptr;
+  if ((next >= kTrailerOffset) | (next % 8 != 0)) return nullptr;
   W1(page) = WithFreeHead(w1, next);
   StoreW0(page, w0 + 1);
   return cell;
@@ -51,16 +50,19 @@ void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
 inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
   char* page = PageOf(cell);
   const uint64_t w0 = LoadW0(page);
-  // The second word is the owner's: read only once the page is known to be ours.
-  if (OwnerSlot(w0) == slot && slot < cls._Slots) {
-    const uint32_t count = CellsInUse(w0);
+  // Owner and count in one test: bits 0-27 are (owner << 16) + count, so
+  // this is count - 2 when the owner is the caller, and far above 508 else.
+  const uint32_t ownCount = (uint32_t)(w0 & 0xFFFFFFF) - ((slot << 16) + 2);
+  if (ownCount <= kPageWords - 2 && slot < cls._Slots) {
+    // The second word is the owner's: read only once the page is known to be ours.
     const uint64_t w1 = W1(page);
-    const uint16_t head = FreeHead(w1);
-    const uintptr_t off = (uintptr_t)(static_cast<char*>(cell) - page);
-    if (count > 1 && count <= kPageWords && head < kTrailerOffset && head % 8 == 0 && off < kTrailerOffset &&
-        off % 8 == 0) [[likely]] {
+    const uint32_t head = FreeHead(w1);
+    const uint32_t off = (uint32_t)(static_cast<char*>(cell) - page);
+    // Both offsets on a word below the trailer (the page has a free list):
+    // x + 16 below 4096 and a multiple of 8 for each.
+    if ((((head + 16) | (off + 16)) & ~uint32_t(0xFF8)) == 0) [[likely]] {
       std::memcpy(static_cast<char*>(cell) + 4, &head, 2);
-      W1(page) = WithFreeHead(w1, (uint16_t)off);
+      W1(page) = w1 + ((uint64_t)(off - head) << 48);
       StoreW0(page, w0 - 1);
       return;
     }

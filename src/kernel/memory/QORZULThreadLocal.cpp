@@ -112,7 +112,7 @@ QORZULNewMetaBloc* qorzulinitThreadLocal(size_t bytes, size_t alignBytes, const 
   // page pools by the records shared per size.
   InitClass(*cls, bytes, 8, 1, kept, p);
   cls->_Kind = QORZULNewMetaBloc::Kind_ThreadLocal;
-  cls->_PagePerThread = 0;
+  cls->_InlineKey = 0;
   cls->_CellBytes = (uint16_t)bytes;
   cls->_RequestBytes = bytes;
   cls->_CellsPerBlock = (uint32_t)(64 / bytes);
