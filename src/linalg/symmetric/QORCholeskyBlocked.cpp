@@ -91,6 +91,8 @@ struct Factor {
         for (int64_t cc = 0; cc < real; ++cc) y[cc] = Row(c0 + ct * tc + cc) + ka;
         double* dst = packed + ct * pairs * 2 * tc;
         for (int64_t p = 0; p < pairs; ++p, dst += 2 * tc) {
+          if ((p & 3) == 0)
+            for (int64_t cc = 0; cc < real; ++cc) _mm_prefetch(reinterpret_cast<const char*>(y[cc] + 2 * p) + 512, _MM_HINT_T0);
           for (int64_t cc = 0; cc < real; ++cc) _mm_storeu_pd(dst + 2 * cc, _mm_loadu_pd(y[cc] + 2 * p));
           for (int64_t cc = real; cc < tc; ++cc) _mm_storeu_pd(dst + 2 * cc, _mm_setzero_pd());
         }
@@ -105,48 +107,63 @@ struct Factor {
   }
 };
 
-// Row i's column pairs from c0 (even) up to its end, each continuing its two
-// chains from acc (steps before c0, when c0 >= 2) in step order, then scaled
-// by the negative reciprocals of one 2-lane division, as on the row road.
-void FinishPairs(const Factor& f, double* li, int64_t i, int64_t c0, int64_t cEnd, const double* acc) {
-  const bool peeled = !Aligned16(li);
-  for (int64_t j = c0; j + 2 <= cEnd && j + 2 <= i; j += 2) {
+// Column pairs from c0 (even) while j + 2 <= cEnd of kRows rows at once (their
+// chains are independent, so their latencies overlap): each entry continues
+// its two chains from acc (steps before c0, when c0 >= 2) in step order, then
+// is scaled by the negative reciprocals of one 2-lane division, as on the row
+// road.
+template <int kRows>
+void FinishPairs(const Factor& f, double* const* li, int64_t c0, int64_t cEnd, const double* const* acc) {
+  bool peeled[kRows];
+  for (int r = 0; r < kRows; ++r) peeled[r] = !Aligned16(li[r]);
+  for (int64_t j = c0; j + 2 <= cEnd; j += 2) {
     const double* lj = f.Row(j);
     const double* lk = f.Row(j + 1);
-    double s0, s1;
+    double s0[kRows], s1[kRows];
     if (j == 0) {
-      s0 = -li[0], s1 = -li[1];
+      for (int r = 0; r < kRows; ++r) s0[r] = -li[r][0], s1[r] = -li[r][1];
     } else {
-      double e0, o0, e1, o1;
-      int64_t k;
-      if (c0 >= 2) {
-        const double* a = acc + 2 * (j - c0);
-        e0 = a[0], o0 = a[1], e1 = a[2], o1 = a[3];
-        k = c0;
-      } else {
-        StartChains(li, lj, j, peeled, &e0, &o0);
-        StartChains(li, lk, j + 1, peeled, &e1, &o1);
-        k = 2;
+      // Both chains of an entry in one register (even step low, odd high).
+      __m128d chains0[kRows], chains1[kRows];
+      int64_t k = c0 >= 2 ? c0 : 2;
+      for (int r = 0; r < kRows; ++r) {
+        double e0, o0, e1, o1;
+        if (c0 >= 2) {
+          const double* a = acc[r] + 2 * (j - c0);
+          e0 = a[0], o0 = a[1], e1 = a[2], o1 = a[3];
+        } else {
+          StartChains(li[r], lj, j, peeled[r], &e0, &o0);
+          StartChains(li[r], lk, j + 1, peeled[r], &e1, &o1);
+        }
+        chains0[r] = _mm_set_pd(o0, e0), chains1[r] = _mm_set_pd(o1, e1);
       }
       for (; k < j; k += 2) {
-        e0 = e0 + li[k] * lj[k];
-        o0 = o0 + li[k + 1] * lj[k + 1];
-        e1 = e1 + li[k] * lk[k];
-        o1 = o1 + li[k + 1] * lk[k + 1];
+        const __m128d y0 = _mm_loadu_pd(lj + k), y1 = _mm_loadu_pd(lk + k);
+        for (int r = 0; r < kRows; ++r) {
+          const __m128d x = _mm_loadu_pd(li[r] + k);
+          chains0[r] = _mm_add_pd(chains0[r], _mm_mul_pd(x, y0));
+          chains1[r] = _mm_add_pd(chains1[r], _mm_mul_pd(x, y1));
+        }
       }
-      s0 = e0 + o0, s1 = e1 + o1;
+      for (int r = 0; r < kRows; ++r) {
+        s0[r] = _mm_cvtsd_f64(chains0[r]) + _mm_cvtsd_f64(_mm_unpackhi_pd(chains0[r], chains0[r]));
+        s1[r] = _mm_cvtsd_f64(chains1[r]) + _mm_cvtsd_f64(_mm_unpackhi_pd(chains1[r], chains1[r]));
+      }
     }
     alignas(16) double reciprocal[2];
     _mm_store_pd(reciprocal, _mm_div_pd(_mm_set1_pd(-1.0), _mm_set_pd(lk[j + 1], lj[j])));
-    li[j] = s0 * reciprocal[0];
-    li[j + 1] = (s1 + li[j] * lk[j]) * reciprocal[1];
+    for (int r = 0; r < kRows; ++r) {
+      li[r][j] = s0[r] * reciprocal[0];
+      li[r][j + 1] = (s1[r] + li[r][j] * lk[j]) * reciprocal[1];
+    }
   }
 }
 
 // The rest of row i as on the row road: its pairs, an odd last column, the
 // diagonal.
 int FinishRow(const Factor& f, int64_t i, int64_t c0, const double* acc, double eps, double* bad) {
-  FinishPairs(f, f.Row(i), i, c0, i, acc);
+  double* li = f.Row(i);
+  FinishPairs<1>(f, &li, c0, i, &acc);
   return CholeskyRowEnd(f.A, i, eps, bad);
 }
 
@@ -183,7 +200,17 @@ int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad
         f.StartBlock(i0, m, c0, blocking.panel);
         f.Accumulate(i0, m, c0, blocking.panel);
       }
-      for (int64_t r = 0; r < m; ++r) FinishPairs(f, f.Row(i0 + r), i0 + r, c0, c0 + blocking.panel, f.acc + r * ldacc);
+      int64_t r = 0;
+      for (; r + 2 <= m; r += 2) {
+        double* li[2] = {f.Row(i0 + r), f.Row(i0 + r + 1)};
+        const double* acc[2] = {f.acc + r * ldacc, f.acc + (r + 1) * ldacc};
+        FinishPairs<2>(f, li, c0, c0 + blocking.panel, acc);
+      }
+      if (r < m) {
+        double* li = f.Row(i0 + r);
+        const double* acc = f.acc + r * ldacc;
+        FinishPairs<1>(f, &li, c0, c0 + blocking.panel, &acc);
+      }
     }
     const int64_t diagonalCols = ((i1 - 1) & ~int64_t(1)) - c1;
     if (c1 >= 2 && diagonalCols > 0) {
