@@ -222,40 +222,32 @@ void Level<T>::Across(T* x) const {
 // Step st of the column lifting on window row j, all cw columns at once.
 template <class T>
 void Level<T>::Down(const LiftStep& st, int32_t j) const {
-  const int32_t n = ch_;
   T* x = Win(j);
-  const bool odd = j & 1;
+  const bool odd = j & 1, inside = j + 1 < ch_;
+  const RunOp* op = inside ? &st.general : &st.edge;
+  const T* a = j ? Win(j - 1) : nullptr;
+  const T* b = inside ? Win(j + 1) : a;
   switch (st.reach) {
     case Reach::OddBoth:
       if (!odd) return;
-      if (j + 1 < n)
-        Run(st.general, x, Win(j - 1), Win(j + 1), cw_);
-      else
-        Run(st.edge, x, Win(j - 1), Win(j - 1), cw_);
-      return;
+      break;
     case Reach::EvenBoth:
       if (odd) return;
-      if (j == 0)
-        Run(st.edge, x, Win(1), Win(1), cw_);
-      else if (j + 1 < n)
-        Run(st.general, x, Win(j - 1), Win(j + 1), cw_);
-      else
-        Run(st.edge, x, Win(j - 1), Win(j - 1), cw_);
-      return;
+      if (j == 0) op = &st.edge, a = b;  // x[1] mirrored
+      break;
     case Reach::EvenRight:
       if (odd) return;
-      if (j + 1 < n)
-        Run(st.general, x, Win(j + 1), Win(j + 1), cw_);
-      else
-        Run(st.edge, x, Win(j - 1), Win(j - 1), cw_);
-      return;
+      if (inside) a = b;
+      break;
     case Reach::OddLeft:
-      if (odd) Run(st.general, x, Win(j - 1), Win(j - 1), cw_);
-      return;
+      if (!odd) return;
+      op = &st.general, b = a;
+      break;
     case Reach::All:
-      Run(odd ? st.edge : st.general, x, x, x, cw_);
-      return;
+      op = odd ? &st.edge : &st.general, a = b = x;
+      break;
   }
+  Run(*op, x, a, b, cw_);
 }
 
 // The block kernel on the row pair that slot t completes, or on an odd

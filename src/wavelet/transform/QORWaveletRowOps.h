@@ -39,15 +39,18 @@ namespace runs {
 
 // Calls each(f) with f(x, a, b) the sample expression of op over any value
 // type U of the kernel templates (float, the float vectors) ...
+template <class Each, class Term>
+inline void Lift(bool plus, Each& each, Term t) {
+  if (plus)
+    each([t](auto x, auto a, auto b) { return x + t(a, b); });
+  else
+    each([t](auto x, auto a, auto b) { return x - t(a, b); });
+}
+
 template <class Each>
 inline void ForFloat(const RunOp& op, Each&& each) {
   const float c = op.c, c2 = op.c2;
-  auto lift = [&](auto t) {
-    if (op.plus)
-      each([t](auto x, auto a, auto b) { return x + t(a, b); });
-    else
-      each([t](auto x, auto a, auto b) { return x - t(a, b); });
-  };
+  auto lift = [&](auto t) { Lift(op.plus, each, t); };
   switch (op.kind) {
     case RunKind::SumTimes:
       lift([c](auto a, auto b) { return (a + b) * decltype(a)(c); });
@@ -90,12 +93,7 @@ inline void ForFloat(const RunOp& op, Each&& each) {
 // ... and over the wrapping integer types (WrapInt, the integer vectors).
 template <class Each>
 inline void ForInt(const RunOp& op, Each&& each) {
-  auto lift = [&](auto t) {
-    if (op.plus)
-      each([t](auto x, auto a, auto b) { return x + t(a, b); });
-    else
-      each([t](auto x, auto a, auto b) { return x - t(a, b); });
-  };
+  auto lift = [&](auto t) { Lift(op.plus, each, t); };
   switch (op.kind) {
     case RunKind::One:
       lift([](auto a, auto) { return a; });
