@@ -1,5 +1,7 @@
 #include "wavelet/transform/QORWaveletLineRoad.h"
 
+#include <xmmintrin.h>
+
 #include <cstring>
 #include <type_traits>
 
@@ -116,10 +118,15 @@ void AvxFloatRuns(const RunOp& op, float* x, const float* a, const float* b, int
   if (done < n) sse2::FloatRuns(op, x + done, a + done, b + done, n - done);
 }
 
+void AvxIntRuns(const RunOp& op, int32_t* x, const int32_t* a, const int32_t* b, int32_t n) {
+  const int32_t done = n >= 8 ? avx::IntRuns(op, x, a, b, n) : 0;
+  if (done < n) sse2::IntRuns(op, x + done, a + done, b + done, n - done);
+}
+
 }  // namespace
 
 FloatRun FastFloatRuns() { return avx::Usable() ? AvxFloatRuns : sse2::FloatRuns; }
-IntRun FastIntRuns() { return sse2::IntRuns; }
+IntRun FastIntRuns() { return avx::Usable2() ? AvxIntRuns : sse2::IntRuns; }
 
 // Window rows are padded by a cache line so that neighbouring rows of a
 // power-of-two image do not share cache sets.
@@ -146,6 +153,11 @@ class Level {
   T* Win(int32_t j) const { return s_.Window(j); }
   void Run(const RunOp& op, T* x, const T* a, const T* b, int32_t n) const { road_.run(op, x, a, b, n); }
   void Copy(T* to, const T* from) const { std::memcpy(to, from, size_t(cw_) * sizeof(T)); }
+  // The row read in the next slot is asked for while this slot computes.
+  void Prefetch(const T* row) const {
+    const char* p = reinterpret_cast<const char*>(row);
+    for (size_t at = 0; at < size_t(cw_) * sizeof(T); at += 64) _mm_prefetch(p + at, _MM_HINT_T0);
+  }
   void Split(const T* from, T* to) const { sse2::SplitRow(from, cw_, to); }
   void Join(const T* from, T* to) const { sse2::JoinRow(from, cw_, to); }
   bool Folds(int32_t n) const { return road_.folded && lifting_->foldAfter >= 0 && n >= 8 && (n & 1) == 0; }
@@ -273,6 +285,7 @@ void Level<T>::Forward() {
   for (int32_t t = 0; t < ch_ + e; ++t) {
     if (t < ch_) {
       T* w = Win(t);
+      if (t + 1 < ch_) Prefetch(Row(t + 1));
       if (lifting_) {
         Split(Row(t), w);
         Across(w);
@@ -321,6 +334,7 @@ void Level<T>::Inverse() {
   const int32_t e = lifting_ ? Delays(fold, d) : 1;
   int32_t out = 0;  // rows of the result written
   for (int32_t t = 0; t < ch_ + e; ++t) {
+    if (t + 1 < ch_) Prefetch((t & 1) ? Row((t + 1) / 2) : Row(h0_ + t / 2));
     if (t < ch_) {
       const T* from;
       if (t & 1)

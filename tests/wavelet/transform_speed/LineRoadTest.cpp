@@ -104,7 +104,7 @@ TEST(WaveletLineRoad, IntTypesMatchThePortableRoad) {
 
 // Each run kind and direction, on every length around the vector widths and
 // at every offset: the runs the transform takes (AVX where the processor has
-// it) against the expressions on one float or one wrapping integer at a time.
+// it, AVX2 for the integers) against the expressions on one float or one wrapping integer at a time.
 TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
   using qw::RunKind;
   const RunKind floatKinds[] = {RunKind::SumTimes, RunKind::OneTimes, RunKind::One,     RunKind::SumOffset,
@@ -112,6 +112,7 @@ TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
   const RunKind intKinds[] = {RunKind::One, RunKind::HalfSum, RunKind::QuarterSum, RunKind::QuarterTwice,
                               RunKind::HalfOne};
   const qw::FloatRun floatRoads[] = {qw::sse2::FloatRuns, qw::avx::Usable() ? qw::FastFloatRuns() : nullptr};
+  const qw::IntRun intRoads[] = {qw::sse2::IntRuns, qw::avx::Usable2() ? qw::FastIntRuns() : nullptr};
   for (int n = 0; n <= 41; ++n)
     for (int at = 0; at < 4; ++at)
       for (bool plus : {false, true}) {
@@ -136,13 +137,17 @@ TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
           const auto x0 = qortest::RandomInts(48, uint32_t(n * 4 + at), INT32_MIN, INT32_MAX);
           const auto a = qortest::RandomInts(48, uint32_t(n * 4 + at + 1000), INT32_MIN, INT32_MAX);
           const auto b = qortest::RandomInts(48, uint32_t(n * 4 + at + 2000), INT32_MIN, INT32_MAX);
-          std::vector<int32_t> want = x0, got = x0;
+          std::vector<int32_t> want = x0;
           qw::runs::ForInt(op, [&](auto f) {
             for (int j = 0; j < n; ++j)
               want[at + j] = f(qw::WrapInt(want[at + j]), qw::WrapInt(a[at + j]), qw::WrapInt(b[at + j])).v;
           });
-          qw::sse2::IntRuns(op, got.data() + at, a.data() + at, b.data() + at, n);
-          ASSERT_EQ(want, got) << int(kind) << " n " << n;
+          for (qw::IntRun road : intRoads) {
+            if (!road) continue;
+            std::vector<int32_t> got = x0;
+            road(op, got.data() + at, a.data() + at, b.data() + at, n);
+            ASSERT_EQ(want, got) << int(kind) << " n " << n;
+          }
         }
       }
 }

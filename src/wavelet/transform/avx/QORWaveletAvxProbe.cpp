@@ -12,4 +12,12 @@ bool Usable() {
   return usable;
 }
 
+bool Usable2() {
+  static const bool usable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return usable;
+}
+
 }  // namespace qor::wavelet::avx
