@@ -132,9 +132,10 @@ IntRun FastIntRuns() { return avx::Usable2() ? AvxIntRuns : sse2::IntRuns; }
 // power-of-two image do not share cache sets.
 template <class T>
 LineScratch<T>::LineScratch(int32_t width, int32_t height)
-    : stride_((width + 15) / 16 * 16 + 16),
+    : width_(width),
+      stride_((width + 15) / 16 * 16 + 16),
       waiting_((height + 1) / 4 + 2),
-      mem_(new T[size_t(9 + waiting_) * size_t(stride_)]) {}
+      mem_(new T[size_t(9) * size_t(stride_) + size_t(waiting_) * size_t(width)]) {}
 
 namespace {
 

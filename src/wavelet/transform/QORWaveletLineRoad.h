@@ -61,18 +61,19 @@ FloatRun FastFloatRuns();
 IntRun FastIntRuns();
 
 // Rows of the window, the finished end row of a folded inverse, and the
-// rows that wait for their place in the image (at most a quarter of it).
+// rows that wait for their place in the image (at most a quarter of the
+// region), for levels within a width x height region.
 template <class T>
 class LineScratch {
  public:
   LineScratch(int32_t width, int32_t height);
   T* Window(int32_t j) const { return mem_.get() + (j & 7) * stride_; }
   T* End() const { return mem_.get() + 8 * stride_; }
-  T* Waiting(int32_t k) const { return mem_.get() + (9 + k % waiting_) * stride_; }
+  T* Waiting(int32_t k) const { return mem_.get() + 9 * stride_ + (k % waiting_) * width_; }
   ptrdiff_t Stride() const { return stride_; }
 
  private:
-  ptrdiff_t stride_;
+  ptrdiff_t width_, stride_;
   int32_t waiting_;
   std::unique_ptr<T[]> mem_;
 };

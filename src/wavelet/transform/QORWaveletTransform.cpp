@@ -143,7 +143,8 @@ void Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t f
   // One side non-positive: no level can run.
   if (width < 1 || height < 1) return;
   if (k.byLines) {
-    const LineScratch<T> scratch(width, height);
+    // Every level that runs lies within the region of level from.
+    const LineScratch<T> scratch(std::max(2, LevelSide(width, from)), std::max(2, LevelSide(height, from)));
     auto level = [&](uint32_t l) {
       const int32_t cw = LevelSide(width, l), ch = LevelSide(height, l);
       if (cw >= 2 && ch >= 2)
