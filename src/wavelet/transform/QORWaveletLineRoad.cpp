@@ -135,7 +135,7 @@ LineScratch<T>::LineScratch(int32_t width, int32_t height)
     : width_(width),
       stride_((width + 15) / 16 * 16 + 16),
       waiting_((height + 1) / 4 + 2),
-      mem_(new T[size_t(9) * size_t(stride_) + size_t(waiting_) * size_t(width)]) {}
+      mem_(new T[size_t(10) * size_t(stride_) + size_t(waiting_) * size_t(width)]) {}
 
 namespace {
 
@@ -162,7 +162,13 @@ class Level {
   void Split(const T* from, T* to) const { sse2::SplitRow(from, cw_, to); }
   void Join(const T* from, T* to) const { sse2::JoinRow(from, cw_, to); }
   bool Folds(int32_t n) const { return road_.folded && lifting_->foldAfter >= 0 && n >= 8 && (n & 1) == 0; }
-  int32_t Delays(bool fold, int32_t* d) const;
+  int32_t Delays(int32_t* d) const;
+  bool ScaleAt(int32_t s) const { return lifting_->steps[s].reach == Reach::All; }
+  // The scaling step of a row as a scaled copy from one row to another.
+  RunOp ScaleOf(int32_t s, int32_t j) const {
+    const LiftStep& st = lifting_->steps[s];
+    return {RunKind::ScaleOf, false, ((j & 1) ? st.edge : st.general).c, 0.0f};
+  }
   void Across(T* x) const;
   void Down(const LiftStep& st, int32_t j) const;
   void Blocks(int32_t t) const;
@@ -177,16 +183,13 @@ class Level {
 
 // Slot t of the walk reads row t, then runs step s on row t - d[s]: a step
 // that reads neighbours runs one slot after the step before it, so that the
-// rows it reads have just had that step and not yet the next one. A folded
-// end needs rows n-3 to n-1 untouched in the slot that reads n-1. A row
+// rows it reads have just had that step and not yet the next one. A row
 // leaves the window one slot after its last step (its neighbours' last step
 // reads it). Returns that delay.
 template <class T>
-int32_t Level<T>::Delays(bool fold, int32_t* d) const {
+int32_t Level<T>::Delays(int32_t* d) const {
   const Lifting& l = *lifting_;
-  int32_t at = l.steps[0].reach == Reach::All ? 0 : 1;
-  if (fold && at < 2) at = 2;
-  for (int32_t s = 0; s < l.count; ++s) d[s] = s ? d[s - 1] + 1 : at;
+  for (int32_t s = 0; s < l.count; ++s) d[s] = s ? d[s - 1] + 1 : (ScaleAt(0) ? 0 : 1);
   return d[l.count - 1] + 1;
 }
 
@@ -281,7 +284,10 @@ void Level<T>::Blocks(int32_t t) const {
 template <class T>
 void Level<T>::Forward() {
   int32_t d[5] = {};
-  const int32_t e = lifting_ ? Delays(false, d) : 1;
+  int32_t e = lifting_ ? Delays(d) : 1, steps = lifting_ ? lifting_->count : 0;
+  // A last scaling step reads no neighbours: it writes the row out.
+  const bool scaleOut = lifting_ && ScaleAt(steps - 1);
+  if (scaleOut) --e, --steps;
   int32_t placed = 0, done = 0;  // high rows in the image, high rows finished
   for (int32_t t = 0; t < ch_ + e; ++t) {
     if (t < ch_) {
@@ -295,18 +301,17 @@ void Level<T>::Forward() {
       }
       for (; placed < done && h0_ + placed <= t; ++placed) Copy(Row(h0_ + placed), s_.Waiting(placed));
     }
-    if (lifting_) {
-      for (int32_t s = 0; s < lifting_->count; ++s) {
-        const int32_t j = t - d[s];
-        if (j >= 0 && j < ch_) Down(lifting_->steps[s], j);
-      }
-    } else if (t < ch_) {
-      Blocks(t);
+    for (int32_t s = 0; s < steps; ++s) {
+      const int32_t j = t - d[s];
+      if (j >= 0 && j < ch_) Down(lifting_->steps[s], j);
     }
+    if (!lifting_ && t < ch_) Blocks(t);
     const int32_t j = t - e;
     if (j < 0 || j >= ch_) continue;
     auto put = [&](T* to) {
-      if (lifting_)
+      if (scaleOut)
+        Run(ScaleOf(steps, j), to, Win(j), Win(j), cw_);
+      else if (lifting_)
         Copy(to, Win(j));
       else
         Split(Win(j), to);
@@ -328,11 +333,14 @@ void Level<T>::Forward() {
 
 // Row j of the result overwrites low row j, which is read at slot 2j: when
 // that is still to come, the low row waits in the scratch first.
+// A first scaling step is done as the row comes in; a folded end is made
+// from the rows as they came in.
 template <class T>
 void Level<T>::Inverse() {
   int32_t d[5] = {};
   const bool fold = lifting_ && Folds(ch_);
-  const int32_t e = lifting_ ? Delays(fold, d) : 1;
+  const int32_t e = lifting_ ? Delays(d) : 1;
+  const bool scaleIn = lifting_ && ScaleAt(0);
   int32_t out = 0;  // rows of the result written
   for (int32_t t = 0; t < ch_ + e; ++t) {
     if (t + 1 < ch_) Prefetch((t & 1) ? Row((t + 1) / 2) : Row(h0_ + t / 2));
@@ -342,17 +350,18 @@ void Level<T>::Inverse() {
         from = Row(h0_ + t / 2);
       else
         from = t / 2 < out ? s_.Waiting(t / 2) : Row(t / 2);
-      if (lifting_)
+      if (fold && t == ch_ - 3) Copy(s_.Stored(), from);
+      if (fold && t == ch_ - 2) Copy(s_.End(), from);
+      if (fold && t == ch_ - 1) Run(lifting_->fold, s_.End(), from, s_.Stored(), cw_);
+      if (scaleIn)
+        Run(ScaleOf(0, t), Win(t), from, from, cw_);
+      else if (lifting_)
         Copy(Win(t), from);
       else
         Join(from, Win(t));
     }
     if (lifting_) {
-      if (fold && t == ch_ - 1) {
-        Copy(s_.End(), Win(ch_ - 2));
-        Run(lifting_->fold, s_.End(), Win(ch_ - 1), Win(ch_ - 3), cw_);
-      }
-      for (int32_t s = 0; s < lifting_->count; ++s) {
+      for (int32_t s = scaleIn ? 1 : 0; s < lifting_->count; ++s) {
         const int32_t j = t - d[s];
         if (j < 0 || j >= ch_) continue;
         Down(lifting_->steps[s], j);

@@ -60,8 +60,8 @@ struct LineRoad {
 FloatRun FastFloatRuns();
 IntRun FastIntRuns();
 
-// Rows of the window, the finished end row of a folded inverse, and the
-// rows that wait for their place in the image (at most a quarter of the
+// Rows of the window, the end row of a folded inverse and a stored row it is
+// made from, and the rows that wait for their place in the image (at most a quarter of the
 // region), for levels within a width x height region.
 template <class T>
 class LineScratch {
@@ -69,7 +69,8 @@ class LineScratch {
   LineScratch(int32_t width, int32_t height);
   T* Window(int32_t j) const { return mem_.get() + (j & 7) * stride_; }
   T* End() const { return mem_.get() + 8 * stride_; }
-  T* Waiting(int32_t k) const { return mem_.get() + 9 * stride_ + (k % waiting_) * width_; }
+  T* Stored() const { return mem_.get() + 9 * stride_; }
+  T* Waiting(int32_t k) const { return mem_.get() + 10 * stride_ + (k % waiting_) * width_; }
   ptrdiff_t Stride() const { return stride_; }
 
  private:

@@ -22,6 +22,7 @@ enum class RunKind : uint8_t {
   TwiceOffset,  // ((a + a) + 2) * 0.25, its mirrored end
   LeftFirst,    // x becomes a + x (float Haar inverse; a is x[i - 1])
   Scale,        // x becomes x * c
+  ScaleOf,      // x becomes a * c (a scaled copy of a)
   Folded,       // x becomes x * c - (a + b) * c2 (the folded inverse end)
   HalfSum,      // Half(a + b), integer 5/3 predict
   QuarterSum,   // Quarter((a + b) + 2), integer 5/3 update
@@ -78,6 +79,9 @@ inline void ForFloat(const RunOp& op, Each&& each) {
       break;
     case RunKind::Scale:
       each([c](auto x, auto, auto) { return x * decltype(x)(c); });
+      break;
+    case RunKind::ScaleOf:
+      each([c](auto, auto a, auto) { return a * decltype(a)(c); });
       break;
     case RunKind::Folded:
       each([c, c2](auto x, auto a, auto b) {

@@ -108,7 +108,8 @@ TEST(WaveletLineRoad, IntTypesMatchThePortableRoad) {
 TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
   using qw::RunKind;
   const RunKind floatKinds[] = {RunKind::SumTimes, RunKind::OneTimes, RunKind::One,     RunKind::SumOffset,
-                                RunKind::TwiceOffset, RunKind::LeftFirst, RunKind::Scale, RunKind::Folded};
+                                RunKind::TwiceOffset, RunKind::LeftFirst, RunKind::Scale, RunKind::ScaleOf,
+                                RunKind::Folded};
   const RunKind intKinds[] = {RunKind::One, RunKind::HalfSum, RunKind::QuarterSum, RunKind::QuarterTwice,
                               RunKind::HalfOne};
   const qw::FloatRun floatRoads[] = {qw::sse2::FloatRuns, qw::avx::Usable() ? qw::FastFloatRuns() : nullptr};
