@@ -253,11 +253,11 @@ inline int64_t PageFastSlot(const QORZULNewMetaBloc& cls, uint32_t flags) {
   return slot < cls._Slots ? (int64_t)slot : -1;
 }
 
+// Only the slot's own thread writes its byte; Born() and Killed() read it.
 inline void CountByte(std::atomic<uint64_t>& base, QORZULSlotCounter& counter) {
-  std::atomic<uint8_t>& b = counter._Count;
-  const uint8_t v = (uint8_t)(b.load(std::memory_order_relaxed) + 1);
-  b.store(v, std::memory_order_relaxed);
-  if (v == 0) [[unlikely]] base.fetch_add(256, std::memory_order_relaxed);
+  static_assert(sizeof(counter._Count) == 1);
+  if (IncrementOwned(reinterpret_cast<uint8_t*>(&counter._Count))) [[unlikely]]
+    base.fetch_add(256, std::memory_order_relaxed);
 }
 
 inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZULSlotCounter*>& slots,

@@ -22,6 +22,36 @@ inline uint64_t LoadW0(char* page) { return __atomic_load_n(TrailerWords(page), 
 inline void StoreW0(char* page, uint64_t v) { __atomic_store_n(TrailerWords(page), v, __ATOMIC_RELAXED); }
 inline uint64_t& W1(char* page) { return TrailerWords(page)[1]; }
 
+#if defined(__SANITIZE_THREAD__)
+#define QOR_MEMORY_PORTABLE_OWNED_ADD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QOR_MEMORY_PORTABLE_OWNED_ADD 1
+#endif
+#endif
+
+// Adds to a word or a byte that only its owner thread writes and others may
+// read: on x86-64 one unlocked add to memory, whose aligned store the readers
+// see whole; elsewhere (and for the thread sanitizer) a relaxed load and
+// store. IncrementOwned returns true when the byte wrapped to 0.
+#if defined(__x86_64__) && !defined(QOR_MEMORY_PORTABLE_OWNED_ADD)
+inline void AddOwned(uint64_t* p, int64_t d) { asm("addq %1, %0" : "+m"(*p) : "er"(d)); }
+inline bool IncrementOwned(uint8_t* p) {
+  bool zero;
+  asm("addb $1, %0" : "+m"(*p), "=@ccz"(zero));
+  return zero;
+}
+#else
+inline void AddOwned(uint64_t* p, int64_t d) {
+  __atomic_store_n(p, __atomic_load_n(p, __ATOMIC_RELAXED) + (uint64_t)d, __ATOMIC_RELAXED);
+}
+inline bool IncrementOwned(uint8_t* p) {
+  const uint8_t v = (uint8_t)(__atomic_load_n(p, __ATOMIC_RELAXED) + 1);
+  __atomic_store_n(p, v, __ATOMIC_RELAXED);
+  return v == 0;
+}
+#endif
+
 inline uint32_t CellsInUse(uint64_t w0) { return (uint32_t)(w0 & 0xFFFF); }
 inline uint32_t OwnerSlot(uint64_t w0) { return (uint32_t)((w0 >> 16) & 0xFFF); }
 inline char* PrevPage(uint64_t w0) { return reinterpret_cast<char*>((w0 >> 28) << 12); }

@@ -20,7 +20,7 @@ inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellWords) {
   if (!cell) return nullptr;
   char* page = PageOf(cell);
   rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cellWords;
-  StoreW0(page, LoadW0(page) + 1);
+  AddOwned(TrailerWords(page), 1);
   return cell;
 }
 // The common pop: the first free cell of the first partially free page when
@@ -46,14 +46,15 @@ inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellWords) {
 // partially free list or back to its allocator, a damaged trailer.
 void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
 // The common free: the caller's own cell in a page that keeps cells in use
-// and already has a free list, checked as the slow path checks it.
+// and already has a free list, checked as the slow path checks it. `slot` is
+// below the class's slots.
 inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
   char* page = PageOf(cell);
   const uint64_t w0 = LoadW0(page);
   // Owner and count in one test: bits 0-27 are (owner << 16) + count, so
   // this is count - 2 when the owner is the caller, and far above 508 else.
   const uint32_t ownCount = (uint32_t)(w0 & 0xFFFFFFF) - ((slot << 16) + 2);
-  if (ownCount <= kPageWords - 2 && slot < cls._Slots) {
+  if (ownCount <= kPageWords - 2) {
     // The second word is the owner's: read only once the page is known to be ours.
     const uint64_t w1 = W1(page);
     const uint32_t head = FreeHead(w1);
