@@ -118,6 +118,11 @@ void AvxFloatRuns(const RunOp& op, float* x, const float* a, const float* b, int
   if (done < n) sse2::FloatRuns(op, x + done, a + done, b + done, n - done);
 }
 
+void Avx512FloatRuns(const RunOp& op, float* x, const float* a, const float* b, int32_t n) {
+  const int32_t done = n >= 16 ? avx::FloatRuns16(op, x, a, b, n) : 0;
+  if (done < n) AvxFloatRuns(op, x + done, a + done, b + done, n - done);
+}
+
 void AvxIntRuns(const RunOp& op, int32_t* x, const int32_t* a, const int32_t* b, int32_t n) {
   const int32_t done = n >= 8 ? avx::IntRuns(op, x, a, b, n) : 0;
   if (done < n) sse2::IntRuns(op, x + done, a + done, b + done, n - done);
@@ -125,7 +130,29 @@ void AvxIntRuns(const RunOp& op, int32_t* x, const int32_t* a, const int32_t* b,
 
 }  // namespace
 
-FloatRun FastFloatRuns() { return avx::Usable() ? AvxFloatRuns : sse2::FloatRuns; }
+FloatRun FloatRunsOf(int32_t lanes) {
+  switch (lanes) {
+    case 4: return sse2::FloatRuns;
+    case 8: return avx::Usable() ? AvxFloatRuns : nullptr;
+    case 16: return avx::Usable512() ? Avx512FloatRuns : nullptr;
+    default: return nullptr;
+  }
+}
+
+IntRun IntRunsOf(int32_t lanes) {
+  switch (lanes) {
+    case 4: return sse2::IntRuns;
+    case 8: return avx::Usable2() ? AvxIntRuns : nullptr;
+    default: return nullptr;
+  }
+}
+
+FloatRun FastFloatRuns() {
+  for (int32_t lanes : {16, 8})
+    if (FloatRun r = FloatRunsOf(lanes)) return r;
+  return sse2::FloatRuns;
+}
+
 IntRun FastIntRuns() { return avx::Usable2() ? AvxIntRuns : sse2::IntRuns; }
 
 // Window rows are padded by a cache line so that neighbouring rows of a

@@ -56,9 +56,13 @@ struct LineRoad {
   bool folded = false;  // lines of 8 samples or more take the folded end
 };
 
-// The float runs: AVX where the processor has it, SSE2 otherwise.
+// The runs of the widest vectors the processor has (float: AVX-512, AVX or
+// SSE2; int: AVX2 or SSE2), and those of a given number of lanes (null
+// where the processor lacks them).
 FloatRun FastFloatRuns();
 IntRun FastIntRuns();
+FloatRun FloatRunsOf(int32_t lanes);
+IntRun IntRunsOf(int32_t lanes);
 
 // Rows of the window, the end row of a folded inverse and a stored row it is
 // made from, and the rows that wait for their place in the image (at most a quarter of the

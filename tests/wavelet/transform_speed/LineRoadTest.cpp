@@ -16,8 +16,6 @@
 #include "wavelet/transform/QORWaveletLineRoad.h"
 #include "wavelet/transform/QORWaveletRowOps.h"
 #include "wavelet/transform/QORWaveletTransform.h"
-#include "wavelet/transform/avx/QORWaveletAvx.h"
-#include "wavelet/transform/sse2/QORWaveletSse2.h"
 
 namespace qw = qor::wavelet;
 using qw::Road;
@@ -103,8 +101,8 @@ TEST(WaveletLineRoad, IntTypesMatchThePortableRoad) {
 }
 
 // Each run kind and direction, on every length around the vector widths and
-// at every offset: the runs the transform takes (AVX where the processor has
-// it, AVX2 for the integers) against the expressions on one float or one wrapping integer at a time.
+// at every offset: the runs of every vector width the processor has against
+// the expressions on one float or one wrapping integer at a time.
 TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
   using qw::RunKind;
   const RunKind floatKinds[] = {RunKind::SumTimes, RunKind::OneTimes, RunKind::One,     RunKind::SumOffset,
@@ -112,16 +110,16 @@ TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
                                 RunKind::Folded};
   const RunKind intKinds[] = {RunKind::One, RunKind::HalfSum, RunKind::QuarterSum, RunKind::QuarterTwice,
                               RunKind::HalfOne};
-  const qw::FloatRun floatRoads[] = {qw::sse2::FloatRuns, qw::avx::Usable() ? qw::FastFloatRuns() : nullptr};
-  const qw::IntRun intRoads[] = {qw::sse2::IntRuns, qw::avx::Usable2() ? qw::FastIntRuns() : nullptr};
-  for (int n = 0; n <= 41; ++n)
+  const qw::FloatRun floatRoads[] = {qw::FloatRunsOf(4), qw::FloatRunsOf(8), qw::FloatRunsOf(16)};
+  const qw::IntRun intRoads[] = {qw::IntRunsOf(4), qw::IntRunsOf(8)};
+  for (int n = 0; n <= 69; ++n)
     for (int at = 0; at < 4; ++at)
       for (bool plus : {false, true}) {
         for (RunKind kind : floatKinds) {
           const qw::RunOp op{kind, plus, 0.44350687f, 0.54559064f};
-          const auto x0 = qortest::RandomFloats(48, uint32_t(n * 4 + at), 500.0f);
-          const auto a = qortest::RandomFloats(48, uint32_t(n * 4 + at + 1000), 500.0f);
-          const auto b = qortest::RandomFloats(48, uint32_t(n * 4 + at + 2000), 500.0f);
+          const auto x0 = qortest::RandomFloats(80, uint32_t(n * 4 + at), 500.0f);
+          const auto a = qortest::RandomFloats(80, uint32_t(n * 4 + at + 1000), 500.0f);
+          const auto b = qortest::RandomFloats(80, uint32_t(n * 4 + at + 2000), 500.0f);
           std::vector<float> want = x0;
           qw::runs::ForFloat(op, [&](auto f) {
             for (int j = 0; j < n; ++j) want[at + j] = f(want[at + j], a[at + j], b[at + j]);
@@ -135,9 +133,9 @@ TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
         }
         for (RunKind kind : intKinds) {
           const qw::RunOp op{kind, plus};
-          const auto x0 = qortest::RandomInts(48, uint32_t(n * 4 + at), INT32_MIN, INT32_MAX);
-          const auto a = qortest::RandomInts(48, uint32_t(n * 4 + at + 1000), INT32_MIN, INT32_MAX);
-          const auto b = qortest::RandomInts(48, uint32_t(n * 4 + at + 2000), INT32_MIN, INT32_MAX);
+          const auto x0 = qortest::RandomInts(80, uint32_t(n * 4 + at), INT32_MIN, INT32_MAX);
+          const auto a = qortest::RandomInts(80, uint32_t(n * 4 + at + 1000), INT32_MIN, INT32_MAX);
+          const auto b = qortest::RandomInts(80, uint32_t(n * 4 + at + 2000), INT32_MIN, INT32_MAX);
           std::vector<int32_t> want = x0;
           qw::runs::ForInt(op, [&](auto f) {
             for (int j = 0; j < n; ++j)

@@ -20,4 +20,12 @@ bool Usable2() {
   return usable;
 }
 
+bool Usable512() {
+  static const bool usable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+  }();
+  return usable;
+}
+
 }  // namespace qor::wavelet::avx

@@ -14,6 +14,7 @@ namespace qor::wavelet::avx {
 namespace {
 
 struct F8 {
+  static constexpr int32_t kLanes = 8;
   __m256 v;
   explicit F8(__m256 x) : v(x) {}
   explicit F8(float c) : v(_mm256_set1_ps(c)) {}

@@ -13,6 +13,7 @@ namespace qor::wavelet::avx {
 namespace {
 
 struct I8 {
+  static constexpr int32_t kLanes = 8;
   __m256i v;
   explicit I8(__m256i x) : v(x) {}
   explicit I8(int32_t c) : v(_mm256_set1_epi32(c)) {}

@@ -1,4 +1,4 @@
-// The loop of the AVX runs over whole eight-lane vectors, for the value
+// The loop of the AVX runs over whole vectors (eight or sixteen lanes), for the value
 // types of one file (V::Load, V::Store); included only by files built for
 // the instruction set of their types, which are local to them.
 #ifndef QOR_wavelet_transform_avx_QORWaveletWholeVectors_h
@@ -8,19 +8,21 @@
 
 namespace qor::wavelet::avx {
 
-// x[j] = f(x[j], a[j], b[j]) for j below n rounded down to 8; returns that.
+// x[j] = f(x[j], a[j], b[j]) for j below n rounded down to V::kLanes;
+// returns that.
 template <class V, class T, class F>
 inline int32_t WholeVectors(T* x, const T* a, const T* b, int32_t n, F f) {
+  constexpr int32_t k = V::kLanes;
   int32_t j = 0;
-  for (; j + 16 <= n; j += 16) {
+  for (; j + 2 * k <= n; j += 2 * k) {
     const V v0 = f(V::Load(x + j), V::Load(a + j), V::Load(b + j));
-    const V v1 = f(V::Load(x + j + 8), V::Load(a + j + 8), V::Load(b + j + 8));
+    const V v1 = f(V::Load(x + j + k), V::Load(a + j + k), V::Load(b + j + k));
     v0.Store(x + j);
-    v1.Store(x + j + 8);
+    v1.Store(x + j + k);
   }
-  if (j + 8 <= n) {
+  if (j + k <= n) {
     f(V::Load(x + j), V::Load(a + j), V::Load(b + j)).Store(x + j);
-    j += 8;
+    j += k;
   }
   return j;
 }
