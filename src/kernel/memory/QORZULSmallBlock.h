@@ -56,15 +56,14 @@ inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
   const uint32_t ownCount = (uint32_t)(w0 & 0xFFFFFFF) - ((slot << 16) + 2);
   if (ownCount <= kPageWords - 2) {
     // The second word is the owner's: read only once the page is known to be ours.
-    const uint64_t w1 = W1(page);
-    const uint32_t head = FreeHead(w1);
-    const uint32_t off = (uint32_t)(static_cast<char*>(cell) - page);
+    const uint32_t head = FreeHead(W1(page));
+    const uint32_t off = (uint32_t)(reinterpret_cast<uintptr_t>(cell) & (kPageBytes - 1));
     // Both offsets on a word below the trailer (the page has a free list):
     // x + 16 below 4096 and a multiple of 8 for each.
     if ((((head + 16) | (off + 16)) & ~uint32_t(0xFF8)) == 0) [[likely]] {
       std::memcpy(static_cast<char*>(cell) + 4, &head, 2);
-      W1(page) = w1 + ((uint64_t)(off - head) << 48);
-      StoreW0(page, w0 - 1);
+      W1(page) += (uint64_t)(off - head) << 48;  // the head becomes this cell
+      AddOwned(TrailerWords(page), -1);
       return;
     }
   }
