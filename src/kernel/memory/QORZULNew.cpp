@@ -156,6 +156,7 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
   if (strategy == QORPEVMEM::Strategy_Block && words < 2) words = 2;  // freed cells link through word 2
   cls._Name = name;
   cls._CellWords = (uint32_t)std::min<uint64_t>(words, UINT32_MAX);
+  cls._CellStride = (uint32_t)std::min<uint64_t>(8 * words, UINT32_MAX);
   cls._AlignWords = alignWords;
   cls._RequestBytes = cellBytes;
   cls._CellBytes = cellBytes >= 65535 ? 0 : (uint16_t)cellBytes;
@@ -297,7 +298,7 @@ namespace {
   if (const int64_t slot = PageFastSlot(*cls, flags); slot >= 0 && bytes == cls->_RequestBytes) {
     CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
     QORZULPoolRecord& rec = cls->_Records[slot];
-    cell = PageCellCarve(rec, cls->_CellWords);
+    cell = PageCellCarve(rec, cls->_CellStride);
     if (!cell) cell = PageCellNew(*cls, rec, (uint32_t)slot);
   } else {
     QORZULemoryPOOL& pool = *cls->_Pool;
@@ -389,7 +390,7 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
       if (QORZULSlotCounter* c = cls->_BornSlots.load(std::memory_order_acquire)) [[likely]] {
         CountByte(cls->_BornBase, c[slot]);
         QORZULPoolRecord& rec = cls->_Records[slot];
-        if (void* cell = PageCellCarve(rec, cls->_CellWords)) return cell;
+        if (void* cell = PageCellCarve(rec, cls->_CellStride)) return cell;
         if (void* cell = PageCellPop(rec, cls->_CellWords)) return cell;
         return PageCellNew(*cls, rec, slot);
       }

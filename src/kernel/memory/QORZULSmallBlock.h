@@ -15,11 +15,11 @@ namespace qor::memory {
 // Page strategy (44).
 void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot);
 // The next cell of the page being carved; null when it is used up.
-inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellWords) {
+inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellStride) {
   char* cell = static_cast<char*>(rec._Carve);
   if (!cell) return nullptr;
   char* page = PageOf(cell);
-  rec._Carve = cell == page ? nullptr : cell - 8 * (size_t)cellWords;
+  rec._Carve = cell == page ? nullptr : cell - cellStride;
   AddOwned(TrailerWords(page), 1);
   return cell;
 }
