@@ -1,5 +1,6 @@
 // Cell classes: qorzulinit, qorzulnew, qorzuldel and their counters.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -274,6 +275,9 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
   CountByte(base, c[slot]);
 }
 
+static_assert(offsetof(QORZULNewMetaBloc, _CellStride) + sizeof(uint32_t) <= 64,
+              "what the inline roads read of a class is on its first line");
+
 // The inline roads below are taken only without these flags and once the
 // thread has its slot and the class its counters.
 constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
@@ -391,7 +395,7 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
         CountByte(cls->_BornBase, c[slot]);
         QORZULPoolRecord& rec = cls->_Records[slot];
         if (void* cell = PageCellCarve(rec, cls->_CellStride)) return cell;
-        if (void* cell = PageCellPop(rec, cls->_CellWords)) return cell;
+        if (void* cell = PageCellPop(rec, cls->_CellStride)) return cell;
         return PageCellNew(*cls, rec, slot);
       }
     }

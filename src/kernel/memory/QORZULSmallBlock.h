@@ -27,13 +27,13 @@ inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellStride) {
 // the page keeps free cells after it and no cross-thread free waits, checked
 // as PageCellNew checks it. Null: PageCellNew decides (drain, the page's last
 // free cell, a new page, a damaged trailer).
-inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellWords) {
+inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
   char* page = static_cast<char*>(rec._Partial);
   if (!page || rec._CrossFree.load(std::memory_order_relaxed) >= 2) return nullptr;
   const uint64_t w1 = W1(page);
   const uint32_t off = FreeHead(w1);
   const uint64_t w0 = LoadW0(page);
-  if ((off + 8 * cellWords > kTrailerOffset) | (off % 8 != 0) | (CellsInUse(w0) >= kPageWords)) return nullptr;
+  if ((off + cellStride > kTrailerOffset) | (off % 8 != 0) | (CellsInUse(w0) >= kPageWords)) return nullptr;
   char* cell = page + off;
   uint16_t next;
   std::memcpy(&next, cell + 4, 2);
