@@ -13,17 +13,20 @@ class QORPEVMEM;
 class QORZULemoryPOOL;
 
 // Five words per thread slot: where a slot carves and frees the cells of one
-// size (page strategy) or of one class (block strategy). Each record has its
-// own cache line: the records of all slots for one size lie side by side, and
-// the threads of a parallel run write theirs at the same time.
+// size (page strategy) or of one class (block strategy). The records of all
+// slots for one size lie side by side, and the threads of a parallel run
+// write theirs at the same time: the owner's three words have a line of their
+// own, and the two that other threads write (the cross-thread stack and the
+// pending link) the next one, so another thread's free does not take the
+// owner's line away while it carves.
 struct alignas(64) QORZULPoolRecord {
   void* _Current;        // page being carved, or newest block
   void* _Carve;          // next cell to hand out, null when exhausted
   void* _Partial;        // partially free pages, or freed cells (block strategy)
-  QORZULPoolRecord* _PendingNext;   // link in the owner's pending list
+  alignas(64) QORZULPoolRecord* _PendingNext;  // link in the owner's pending list
   std::atomic<uintptr_t> _CrossFree;  // 0 empty, 1 empty and pending, else top cell
 };
-static_assert(sizeof(QORZULPoolRecord) == 64, "one line per record");
+static_assert(sizeof(QORZULPoolRecord) == 128, "the owner's line, then the other threads' line");
 
 // One byte per thread slot, each in its own line.
 struct QORZULSlotCounter {

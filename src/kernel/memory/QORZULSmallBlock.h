@@ -24,12 +24,14 @@ inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellStride) {
   return cell;
 }
 // The common pop: the first free cell of the first partially free page when
-// the page keeps free cells after it and no cross-thread free waits, checked
-// as PageCellNew checks it. Null: PageCellNew decides (drain, the page's last
-// free cell, a new page, a damaged trailer).
+// the page keeps free cells after it, checked as PageCellNew checks it. Null:
+// PageCellNew decides (the page's last free cell, a new page, a damaged
+// trailer), and first takes back the cells other threads freed: the
+// cross-thread stack is drained in batches, and its line is left to the
+// freeing threads in between.
 inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
   char* page = static_cast<char*>(rec._Partial);
-  if (!page || rec._CrossFree.load(std::memory_order_relaxed) >= 2) return nullptr;
+  if (!page) return nullptr;
   const uint64_t w1 = W1(page);
   const uint32_t off = FreeHead(w1);
   const uint64_t w0 = LoadW0(page);
