@@ -32,16 +32,17 @@ inline void* PageCellCarve(QORZULPoolRecord& rec, uint32_t cellStride) {
 inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
   char* page = static_cast<char*>(rec._Partial);
   if (!page) return nullptr;
-  const uint64_t w1 = W1(page);
-  const uint32_t off = FreeHead(w1);
-  const uint64_t w0 = LoadW0(page);
-  if ((off + cellStride > kTrailerOffset) | (off % 8 != 0) | (CellsInUse(w0) >= kPageWords)) return nullptr;
+  const uint32_t off = FreeHead(W1(page));
+  // The cell on a word and clear of the trailer (off + stride + 8 a multiple
+  // of 8 up to 4088), and room for one more cell in use.
+  if ((((off + cellStride + 8) & ~uint32_t(0xFF8)) != 0) | (CellsInUse(LoadW0(page)) >= kPageWords)) return nullptr;
   char* cell = page + off;
   uint16_t next;
   std::memcpy(&next, cell + 4, 2);
-  if ((next >= kTrailerOffset) | (next % 8 != 0)) return nullptr;
-  W1(page) = WithFreeHead(w1, next);
-  StoreW0(page, w0 + 1);
+  // A next cell on a word below the trailer (4088, the end, is left to PageCellNew).
+  if (((next + 16u) & ~uint32_t(0xFF8)) != 0) return nullptr;
+  W1(page) += (uint64_t)(next - off) << 48;  // the head becomes the next cell
+  AddOwned(TrailerWords(page), 1);
   return cell;
 }
 // Every case of a free: another thread's cell, a page that goes on the
