@@ -79,10 +79,11 @@ void FreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell) {
 void Drain(QORZULPoolRecord* records, uint32_t slots, QORZULPoolRecord& rec, uintptr_t v) {
   if (rec._CrossFree.load(std::memory_order_acquire) < 2) return;
   uintptr_t top = rec._CrossFree.exchange(v, std::memory_order_acq_rel);
+  const uint32_t slot = (uint32_t)(&rec - records);
   while (top >= 2) {
     void* cell = reinterpret_cast<void*>(top);
     std::memcpy(&top, cell, sizeof(top));
-    FreeLocal(records, slots, cell);
+    if (!PageCellFreeOwn(cell, slot)) FreeLocal(records, slots, cell);
   }
 }
 

@@ -48,28 +48,31 @@ inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
 // Every case of a free: another thread's cell, a page that goes on the
 // partially free list or back to its allocator, a damaged trailer.
 void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
-// The common free: the caller's own cell in a page that keeps cells in use
-// and already has a free list, checked as the slow path checks it. `slot` is
-// below the class's slots.
-inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
+// The common free of a cell of `slot`'s own page that keeps cells in use and
+// already has a free list, checked as the slow road checks it; false (and
+// nothing written) in every other case.
+inline bool PageCellFreeOwn(void* cell, uint32_t slot) {
   char* page = PageOf(cell);
   const uint64_t w0 = LoadW0(page);
   // Owner and count in one test: bits 0-27 are (owner << 16) + count, so
   // this is count - 2 when the owner is the caller, and far above 508 else.
   const uint32_t ownCount = (uint32_t)(w0 & 0xFFFFFFF) - ((slot << 16) + 2);
-  if (ownCount <= kPageWords - 2) {
-    // The second word is the owner's: read only once the page is known to be ours.
-    const uint32_t head = FreeHead(W1(page));
-    const uint32_t off = (uint32_t)(reinterpret_cast<uintptr_t>(cell) & (kPageBytes - 1));
-    // Both offsets on a word below the trailer (the page has a free list):
-    // x + 16 below 4096 and a multiple of 8 for each.
-    if ((((head + 16) | (off + 16)) & ~uint32_t(0xFF8)) == 0) [[likely]] {
-      std::memcpy(static_cast<char*>(cell) + 4, &head, 2);
-      W1(page) += (uint64_t)(off - head) << 48;  // the head becomes this cell
-      AddOwned(TrailerWords(page), -1);
-      return;
-    }
-  }
+  if (ownCount > kPageWords - 2) return false;
+  // The second word is the owner's: read only once the page is known to be ours.
+  const uint32_t head = FreeHead(W1(page));
+  const uint32_t off = (uint32_t)(reinterpret_cast<uintptr_t>(cell) & (kPageBytes - 1));
+  // Both offsets on a word below the trailer (the page has a free list):
+  // x + 16 below 4096 and a multiple of 8 for each.
+  if ((((head + 16) | (off + 16)) & ~uint32_t(0xFF8)) != 0) return false;
+  std::memcpy(static_cast<char*>(cell) + 4, &head, 2);
+  W1(page) += (uint64_t)(off - head) << 48;  // the head becomes this cell
+  AddOwned(TrailerWords(page), -1);
+  return true;
+}
+// A free by the class's own road: `slot` is below the class's slots.
+inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
+  if (PageCellFreeOwn(cell, slot)) [[likely]]
+    return;
   PageCellDelSlow(cls, cell, slot);
 }
 // Frees a page cell into its owner's record (records: slot 0 of its size).
