@@ -15,11 +15,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "linalg/kernels/QORAvxProbe.h"
 #include "linalg/kernels/QORCholeskyRows.h"
 
 namespace qor::linalg {
