@@ -17,6 +17,9 @@ constexpr int64_t kSolveTileCols = 6;
 // (F[6k + j]).
 void SolveTileAvx_8x6(const double* L, const double* F, double* C, int64_t ldc, int64_t depth, int64_t cols);
 void SolveTileC_8x6(const double* L, const double* F, double* C, int64_t ldc, int64_t depth, int64_t cols);
+// Two row tiles at once: rows 0..7 from L0, rows 8..15 (C + 8) from L1.
+void SolveTileAvx512_16x6(const double* L0, const double* L1, const double* F, double* C, int64_t ldc,
+                          int64_t depth, int64_t cols);
 
 }  // namespace qor::linalg
 

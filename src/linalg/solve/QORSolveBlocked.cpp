@@ -24,6 +24,7 @@ constexpr int64_t kMinPooledColumns = 64;
 
 std::atomic<int64_t> g_minOrder{kDefaultMinOrder};
 std::atomic<int64_t> g_panel{kDefaultPanel};
+std::atomic<bool> g_avx512{true};
 
 // One panel's steps k0 .. k0 + s - 1, applied to the columns on its right
 // (colStart .. n - 1) and to the right-hand sides, seen as one run of
@@ -40,6 +41,7 @@ struct PanelWork {
   const double* Lband;  // the panel's rows in tiles of 8, tile b holding the 8b steps above it at 32 b^2
   int64_t colStart, aCols;
   bool avx;
+  bool avx512;  // rows below the panel two tiles at a time
 };
 
 // One tile row of C against one tile column of factors, `depth` steps.
@@ -117,8 +119,12 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
         const double* F = fpack.data() + jt * kSolveTileCols * s;
         const int64_t cols = std::min(kSolveTileCols, width - jt * kSolveTileCols);
         double* C = first + (jc + jt * kSolveTileCols) * ld + pe;
-        for (int64_t t = t0; t < t1; ++t)
-          TileUpdate(P, P.Lpack + t * kSolveTileRows * s, F, C + t * kSolveTileRows, s, cols);
+        int64_t t = t0;
+        if (P.avx512)
+          for (; t + 2 <= t1; t += 2)
+            SolveTileAvx512_16x6(P.Lpack + t * kSolveTileRows * s, P.Lpack + (t + 1) * kSolveTileRows * s, F,
+                                 C + t * kSolveTileRows, ld, s, cols);
+        for (; t < t1; ++t) TileUpdate(P, P.Lpack + t * kSolveTileRows * s, F, C + t * kSolveTileRows, s, cols);
       }
     }
     // The last rows, fewer than a tile.
@@ -193,6 +199,8 @@ bool UseBlockedRoad(int64_t n) {
   const int64_t m = g_minOrder.load(std::memory_order_relaxed);
   return m > 0 && n >= m;
 }
+
+void SetBlockedTiles(bool avx512) { g_avx512.store(avx512, std::memory_order_relaxed); }
 
 void SetBlockedRoad(int64_t minOrder, int64_t panel) {
   g_minOrder.store(minOrder, std::memory_order_relaxed);
@@ -271,7 +279,9 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
   std::unique_ptr<double[]> inv(new (std::nothrow) double[size_t(nb)]);
   if (!lb || !lpack || !lband || !piv || !inv) return -2;
 
-  PanelWork P{A, B, ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(), lband.get(), 0, 0, HasAvx256()};
+  PanelWork P{A,          B,           ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(),
+              lband.get(), 0,           0,  HasAvx256(),
+              HasAvx512() && g_avx512.load(std::memory_order_relaxed)};
   Factoriser f{pivot, A, ld, n, eps, P, piv.get(), inv.get(), 0};
   for (int64_t k0 = 0; k0 < n; k0 += nb) {
     const int64_t pe = std::min(n, k0 + nb);

@@ -47,6 +47,10 @@ bool UseBlockedRoad(int64_t n);
 // width (0 keeps the default). Not for concurrent use with solves.
 void SetBlockedRoad(int64_t minOrder, int64_t panel);
 
+// Test hook: false keeps the 512-bit tiles out even where the processor has
+// them (the 8-row tiles then do all rows). Not for concurrent use with solves.
+void SetBlockedTiles(bool avx512);
+
 }  // namespace qor::linalg
 
 #endif
