@@ -149,11 +149,20 @@ void PanelRange(void* object, int64_t, int64_t begin, int64_t end) {
   ApplyRange(*static_cast<const PanelWork*>(object), begin, end);
 }
 
+struct LookAhead;
+void LookAheadRange(void* object, int64_t, int64_t begin, int64_t end);
+void SetLookAheadItems(LookAhead& la, int64_t cols, int64_t items);
+void FactorNext(LookAhead& la);
+
 // Applies steps k0 .. k0 + s - 1 to the columns colStart .. colEnd - 1 of A,
-// then to the nrhs columns of B.
-void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled) {
+// then to the nrhs columns of B. With la, the next panel is factorised too,
+// on one thread while the others update the rest.
+void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled, LookAhead* la = nullptr) {
   const int64_t s = P.s, k0 = P.k0, rows = P.n - k0;
-  if (s == 0) return;
+  if (s == 0) {
+    if (la != nullptr) FactorNext(*la);
+    return;
+  }
   // The multipliers, with the exchanges of later steps applied to the
   // columns of earlier ones so that they follow the rows they scale.
   double* Lb = const_cast<double*>(P.Lb);
@@ -178,19 +187,29 @@ void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled)
 
   P.aCols = colEnd - P.colStart;
   const int64_t cols = P.aCols + nrhs;
-  if (cols <= 0) return;
+  if (cols <= 0) {
+    if (la != nullptr) FactorNext(*la);
+    return;
+  }
   if (pooled && cols >= kMinPooledColumns) {
     for (int lower = LowerThreadExponent(t, int(cols)); lower != t; lower = LowerThreadExponent(t, int(cols)))
       t = lower;
     if (t >= 1) {
       QORMathPoolThread* pool = QORLinearContext->pool;
       pool->SetLogThreads(t);
-      pool->SetStobAlgo(&P, &PanelRange);
-      pool->QwordDispatcher(cols);
+      if (la != nullptr) {
+        SetLookAheadItems(*la, cols, int64_t(1) << t);
+        pool->SetStobAlgo(la, &LookAheadRange);
+        pool->OwordDispatcher(int64_t(1) << t);
+      } else {
+        pool->SetStobAlgo(&P, &PanelRange);
+        pool->QwordDispatcher(cols);
+      }
       return;
     }
   }
   ApplyRange(P, 0, cols);
+  if (la != nullptr) FactorNext(*la);
 }
 
 }  // namespace
@@ -264,6 +283,40 @@ struct Factoriser {
   }
 };
 
+// After a panel that passed, the next panel's columns (the first `zone` of
+// the panel's columns) get its steps and are factorised by one item, while
+// the other items apply the steps to the rest. Who does which column does not
+// change its operations, and the next panel is factorised, as before, once
+// its columns hold every earlier step.
+struct LookAhead {
+  PanelWork* P;
+  Factoriser* next;  // the next panel's, with its own buffers
+  int64_t zone;
+  int64_t cols = 0;  // all the panel's columns (A's, then B's)
+  int64_t items = 1;
+  int64_t failed = -1;  // the next panel's result
+};
+
+void SetLookAheadItems(LookAhead& la, int64_t cols, int64_t items) { la.cols = cols, la.items = items; }
+
+void FactorNext(LookAhead& la) { la.failed = la.next->Factor(la.next->base, la.zone); }
+
+// The last item: the next panel; the others: equal runs of the rest.
+void LookAheadRange(void* object, int64_t, int64_t begin, int64_t end) {
+  LookAhead& la = *static_cast<LookAhead*>(object);
+  for (int64_t item = begin; item < end; ++item) {
+    if (item == la.items - 1) {
+      ApplyRange(*la.P, 0, la.zone);
+      FactorNext(la);
+      continue;
+    }
+    const int64_t workers = la.items - 1, rest = la.cols - la.zone;
+    const int64_t per = (rest + workers - 1) / workers;
+    const int64_t b = la.zone + item * per, e = std::min(la.cols, b + per);
+    if (b < e) ApplyRange(*la.P, b, e);
+  }
+}
+
 }  // namespace
 
 int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps, int64_t n, int64_t nrhs,
@@ -272,26 +325,51 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
   if (nrhs < 0) nrhs = 0;
   const int64_t nb = std::min(n, g_panel.load(std::memory_order_relaxed));
   const int64_t ldl = n;
-  std::unique_ptr<double[]> lb(new (std::nothrow) double[size_t(ldl * nb)]);
-  std::unique_ptr<double[]> lpack(new (std::nothrow) double[size_t(n * nb + 8)]);
-  std::unique_ptr<double[]> lband(new (std::nothrow) double[size_t(nb * nb / 2 + 64)]);
-  std::unique_ptr<int64_t[]> piv(new (std::nothrow) int64_t[size_t(nb)]);
-  std::unique_ptr<double[]> inv(new (std::nothrow) double[size_t(nb)]);
-  if (!lb || !lpack || !lband || !piv || !inv) return -2;
-
-  PanelWork P{A,          B,           ld, n, 0, 0, piv.get(), inv.get(), lb.get(), ldl, lpack.get(),
-              lband.get(), 0,           0,  HasAvx256(),
-              HasAvx512() && g_avx512.load(std::memory_order_relaxed)};
-  Factoriser f{pivot, A, ld, n, eps, P, piv.get(), inv.get(), 0};
+  // Two sets of panel buffers: the pool applies one panel's while the next
+  // panel is factorised into the other.
+  std::unique_ptr<double[]> lb[2], lpack[2], lband[2], inv[2];
+  std::unique_ptr<int64_t[]> piv[2];
+  for (int b = 0; b < (pooled ? 2 : 1); ++b) {
+    lb[b].reset(new (std::nothrow) double[size_t(ldl * nb)]);
+    lpack[b].reset(new (std::nothrow) double[size_t(n * nb + 8)]);
+    lband[b].reset(new (std::nothrow) double[size_t(nb * nb / 2 + 64)]);
+    piv[b].reset(new (std::nothrow) int64_t[size_t(nb)]);
+    inv[b].reset(new (std::nothrow) double[size_t(nb)]);
+    if (!lb[b] || !lpack[b] || !lband[b] || !piv[b] || !inv[b]) return -2;
+  }
+  const bool avx512 = HasAvx512() && g_avx512.load(std::memory_order_relaxed);
+  PanelWork panels[2] = {
+      {A, B, ld, n, 0, 0, piv[0].get(), inv[0].get(), lb[0].get(), ldl, lpack[0].get(), lband[0].get(), 0, 0,
+       HasAvx256(), avx512},
+      {A, B, ld, n, 0, 0, piv[1].get(), inv[1].get(), lb[1].get(), ldl, lpack[1].get(), lband[1].get(), 0, 0,
+       HasAvx256(), avx512}};
+  Factoriser factorisers[2] = {{pivot, A, ld, n, eps, panels[0], piv[0].get(), inv[0].get(), 0},
+                               {pivot, A, ld, n, eps, panels[1], piv[1].get(), inv[1].get(), 0}};
+  int cur = 0;
+  bool factored = false;  // the current panel was factorised ahead
+  int64_t aheadResult = -1;
   for (int64_t k0 = 0; k0 < n; k0 += nb) {
     const int64_t pe = std::min(n, k0 + nb);
-    f.base = k0;
-    const int64_t failed = f.Factor(k0, pe - k0);
+    Factoriser& f = factorisers[cur];
+    PanelWork& P = panels[cur];
+    if (!factored) f.base = k0;
+    const int64_t failed = factored ? aheadResult : f.Factor(k0, pe - k0);
     // The columns on the right and B get the steps that passed.
     const int64_t done = failed >= 0 ? f.failStep : pe;
-    P.k0 = k0, P.s = done - k0, P.colStart = pe, P.piv = piv.get(), P.inv = inv.get();
-    ApplyPanel(P, n, nrhs, t, pooled);
+    P.k0 = k0, P.s = done - k0, P.colStart = pe, P.piv = piv[cur].get(), P.inv = inv[cur].get();
+    const int64_t zone = std::min(nb, n - pe);
+    if (failed < 0 && pooled && zone > 0) {
+      Factoriser& g = factorisers[cur ^ 1];
+      g.base = pe;
+      LookAhead la{&P, &g, zone};
+      ApplyPanel(P, n, nrhs, t, pooled, &la);
+      factored = true, aheadResult = la.failed;
+    } else {
+      ApplyPanel(P, n, nrhs, t, pooled);
+      factored = false;
+    }
     if (failed >= 0) return failed;
+    if (factored) cur ^= 1;  // the next panel sits in the other set
   }
   return -1;
 }
