@@ -57,7 +57,6 @@ class QOR_API QORZULNewMetaBloc {
   uint32_t _BlockWords;      // cells per block x cell words
   uint32_t _CellsPerBlock;
   int32_t _AlignWords;       // at least 1
-  uint32_t _CellStride;      // 8 x cell words: the distance between two cells
   QORZULemoryPOOL* _Pool;
   // Written by every thread now and then: kept off the line the others read.
   alignas(64) std::atomic<uint64_t> _KilledBase;

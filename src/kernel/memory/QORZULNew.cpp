@@ -157,7 +157,6 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
   if (strategy == QORPEVMEM::Strategy_Block && words < 2) words = 2;  // freed cells link through word 2
   cls._Name = name;
   cls._CellWords = (uint32_t)std::min<uint64_t>(words, UINT32_MAX);
-  cls._CellStride = (uint32_t)std::min<uint64_t>(8 * words, UINT32_MAX);
   cls._AlignWords = alignWords;
   cls._RequestBytes = cellBytes;
   cls._CellBytes = cellBytes >= 65535 ? 0 : (uint16_t)cellBytes;
@@ -275,7 +274,7 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
   CountByte(base, c[slot]);
 }
 
-static_assert(offsetof(QORZULNewMetaBloc, _CellStride) + sizeof(uint32_t) <= 64,
+static_assert(offsetof(QORZULNewMetaBloc, _InlineKey) + sizeof(uint32_t) <= 64,
               "what the inline roads read of a class is on its first line");
 
 // The inline roads below are taken only without these flags and once the
@@ -302,7 +301,7 @@ namespace {
   if (const int64_t slot = PageFastSlot(*cls, flags); slot >= 0 && bytes == cls->_RequestBytes) {
     CountFast(*cls, cls->_BornBase, cls->_BornSlots, slot);
     QORZULPoolRecord& rec = cls->_Records[slot];
-    cell = PageCellCarve(rec, cls->_CellStride);
+    cell = PageCellCarve(rec, 8 * cls->_CellWords);
     if (!cell) cell = PageCellNew(*cls, rec, (uint32_t)slot);
   } else {
     QORZULemoryPOOL& pool = *cls->_Pool;
@@ -394,8 +393,8 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
       if (QORZULSlotCounter* c = cls->_BornSlots.load(std::memory_order_acquire)) [[likely]] {
         CountByte(cls->_BornBase, c[slot]);
         QORZULPoolRecord& rec = cls->_Records[slot];
-        if (void* cell = PageCellCarve(rec, cls->_CellStride)) return cell;
-        if (void* cell = PageCellPop(rec, cls->_CellStride)) return cell;
+        if (void* cell = PageCellCarve(rec, 8 * cls->_CellWords)) return cell;
+        if (void* cell = PageCellPop(rec, 8 * cls->_CellWords)) return cell;
         return PageCellNew(*cls, rec, slot);
       }
     }

@@ -117,7 +117,6 @@ QORZULNewMetaBloc* qorzulinitThreadLocal(size_t bytes, size_t alignBytes, const 
   cls->_RequestBytes = bytes;
   cls->_CellsPerBlock = (uint32_t)(64 / bytes);
   cls->_CellWords = (uint32_t)((bytes + 7) / 8);
-  cls->_CellStride = 8 * cls->_CellWords;
   cls->_AlignWords = std::max<int32_t>(1, (int32_t)(alignBytes / 8));
   cls->_BlockWords = (uint32_t)(BlockBytes(*p) / 8);
   if (p->GetStrategy() == QORPEVMEM::Strategy_Page) {

@@ -338,13 +338,15 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
     if (!lb[b] || !lpack[b] || !lband[b] || !piv[b] || !inv[b]) return -2;
   }
   const bool avx512 = HasAvx512() && g_avx512.load(std::memory_order_relaxed);
-  PanelWork panels[2] = {
-      {A, B, ld, n, 0, 0, piv[0].get(), inv[0].get(), lb[0].get(), ldl, lpack[0].get(), lband[0].get(), 0, 0,
-       HasAvx256(), avx512},
-      {A, B, ld, n, 0, 0, piv[1].get(), inv[1].get(), lb[1].get(), ldl, lpack[1].get(), lband[1].get(), 0, 0,
-       HasAvx256(), avx512}};
-  Factoriser factorisers[2] = {{pivot, A, ld, n, eps, panels[0], piv[0].get(), inv[0].get(), 0},
-                               {pivot, A, ld, n, eps, panels[1], piv[1].get(), inv[1].get(), 0}};
+  const auto panel = [&](int b) {
+    return PanelWork{A, B, ld, n, 0, 0, piv[b].get(), inv[b].get(), lb[b].get(), ldl, lpack[b].get(),
+                     lband[b].get(), 0, 0, HasAvx256(), avx512};
+  };
+  PanelWork panels[2] = {panel(0), panel(1)};
+  const auto factoriser = [&](int b) {
+    return Factoriser{pivot, A, ld, n, eps, panels[b], piv[b].get(), inv[b].get(), 0};
+  };
+  Factoriser factorisers[2] = {factoriser(0), factoriser(1)};
   int cur = 0;
   bool factored = false;  // the current panel was factorised ahead
   int64_t aheadResult = -1;

@@ -231,16 +231,23 @@ int CholeskyBlocked(double* A, int64_t first, int64_t n, double eps, double* bad
   return 0;
 }
 
-int CholeskyBlockedAvx512(double* A, int64_t first, int64_t n, double eps, double* bad) {
+namespace {
+
+// Few rows to factorise keep the row road; tall matrices take taller blocks.
+int WithTile(double* A, int64_t first, int64_t n, double eps, double* bad, const CholeskyTile& tile) {
   if (n - first < kCholeskyBlockedFrom) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
-  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx512,
+  return CholeskyBlocked(A, first, n, eps, bad, tile,
                          n >= kCholeskyTallFrom ? kCholeskyBlockingTall : kCholeskyBlocking);
 }
 
+}  // namespace
+
+int CholeskyBlockedAvx512(double* A, int64_t first, int64_t n, double eps, double* bad) {
+  return WithTile(A, first, n, eps, bad, kCholeskyTileAvx512);
+}
+
 int CholeskyBlockedAvx(double* A, int64_t first, int64_t n, double eps, double* bad) {
-  if (n - first < kCholeskyBlockedFrom) return CholeskyRowsSSE2_1x2(A, first, n, eps, bad);
-  return CholeskyBlocked(A, first, n, eps, bad, kCholeskyTileAvx,
-                         n >= kCholeskyTallFrom ? kCholeskyBlockingTall : kCholeskyBlocking);
+  return WithTile(A, first, n, eps, bad, kCholeskyTileAvx);
 }
 
 }  // namespace qor::linalg
