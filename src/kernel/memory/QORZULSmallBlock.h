@@ -84,8 +84,15 @@ void EndOfParallelRun();
 // By the slot's own thread (at its end): frees every cell that other threads
 // gave back to the slot's records.
 void DrainPendingOf(uint32_t slot);
-// The pool that owns the records [lo, hi) goes away: they leave the pending lists.
+// The pool that owns the records [lo, hi) goes away: they leave the pending
+// lists, and the open runs of cells freed into them are dropped.
 void ForgetPendingRecords(const void* lo, const void* hi);
+// Pushes the cells that `slot`'s thread freed into other slots' pages and
+// still holds (by that thread, or for an idle worker).
+void FlushCrossFrees(uint32_t slot);
+// Drops the open runs freed into the records [lo, hi) whose index modulo
+// `stride` is `slot` (every record for slot ~0u): their pages went away.
+void ForgetCrossFrees(const QORZULPoolRecord* lo, const QORZULPoolRecord* hi, uint32_t stride, uint32_t slot);
 
 // Block strategy (13): blocks of N cells of one class.
 void* BlockCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec);

@@ -47,7 +47,16 @@ qor::os::ThreadEndKey& EndKey() {
   return key;
 }
 
+__thread bool t_endWatched = false;
+
 }  // namespace
+
+void WatchThreadEnd() {
+  if (t_endWatched) [[likely]]
+    return;
+  t_endWatched = true;
+  EndKey().Set(reinterpret_cast<void*>(uintptr_t(1)));
+}
 
 uint32_t TakeAllocatorSlot() {
   const uint32_t index = ThreadIndex();
@@ -71,12 +80,14 @@ uint32_t TakeAllocatorSlot() {
   const uint32_t slot = entry == 0 ? 0 : ThreadMax() + entry - 1;
   t_allocatorSlot = slot + 1;
   // Without a key the slot stays taken after the thread: never shared.
-  EndKey().Set(reinterpret_cast<void*>(uintptr_t(1)));
+  WatchThreadEnd();
   return slot;
 }
 
 void ReleaseAllocatorSlot() {
   const uint32_t s = t_allocatorSlot;
+  // What the thread holds for other slots is pushed before the slot can pass on.
+  if (s && PoolsAlive()) FlushCrossFrees(s - 1);
   t_allocatorSlot = 0;
   if (!s || IsWorkerSlot(s - 1)) return;
   const uint32_t entry = OtherEntry(s - 1);

@@ -96,6 +96,10 @@ inline uint32_t AllocatorSlot() {
 // Gives the caller's slot back (the thread ends, or its index changed); its
 // cells stay with the slot for the next thread that takes it.
 void ReleaseAllocatorSlot();
+// Makes the end of the calling thread run the slot's end work (its pending
+// records drained, the cells it holds for other slots pushed), also for a
+// thread on a worker's slot.
+void WatchThreadEnd();
 // At unload: no thread end gives a slot back any more.
 void ForgetAllocatorSlots();
 

@@ -287,9 +287,17 @@ void QORPEVMEM::DeleteAllObjects(QORPEVMEM* base) {
     default:
       if (pool->InResetMode()) QORZULPageAllocator::ResetAllObjects(*pool);
       else QORZULPageAllocator::DeleteAllObjects(*pool);
+      // Cells of the released pages that other threads freed are dropped:
+      // the pages are gone, and a later drain would free them into new ones.
+      ForgetCrossFrees(pool->PageRecords(1), pool->PageRecords(1) + (size_t)QORZULemoryPOOL::NbPageSizes * pool->Slots(),
+                       pool->Slots(), slot);
       for (uint32_t w = 1; w <= QORZULemoryPOOL::NbPageSizes; ++w) {
         QORZULPoolRecord& r = pool->PageRecords(w)[slot];
         r._Current = r._Carve = r._Partial = nullptr;
+        // Still on its owner's pending list when not 0: it stays there, empty.
+        uintptr_t top = r._CrossFree.load(std::memory_order_acquire);
+        while (top >= 2 && !r._CrossFree.compare_exchange_weak(top, 1, std::memory_order_acq_rel)) {
+        }
       }
       break;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -213,6 +214,107 @@ TEST_F(PagePool, ConcurrentCrossThreadFrees) {
   EXPECT_EQ(cls_->Born(), 20000u);
   EXPECT_EQ(cls_->Killed(), 20000u);
   EXPECT_EQ(Allocators(1), 0u);
+}
+
+// Frees of another slot's cells go home in runs, one per page visited in
+// turn: every cell comes back exactly once, whatever the order. One cell of
+// each page stays in use, so the pages stay.
+TEST_F(PagePool, CrossThreadRunsGiveEveryCellBackOnce) {
+  mt::SetParallelActive(true);
+  std::vector<void*> cells;
+  std::thread([&] {
+    mt::SetThreadIndex(1);
+    for (int i = 0; i < 340; ++i) cells.push_back(qorzulnew(cls_, 24));  // two full pages
+  }).join();
+  // Long runs (one page after the other), then runs of one (pages in turn).
+  std::vector<void*> order(cells.begin() + 1, cells.begin() + 100);
+  for (int i = 100; i < 170; ++i) {
+    order.push_back(cells[i]);
+    order.push_back(cells[i + 70]);
+  }
+  order.insert(order.end(), cells.begin() + 240, cells.end() - 1);
+  ASSERT_EQ(order.size(), 338u);
+  std::thread([&] {
+    mt::SetThreadIndex(2);
+    for (void* c : order) qorzuldel(cls_, c);
+  }).join();
+  for (void* c : {cells.front(), cells.back()}) EXPECT_EQ(CellsInUse(LoadW0(PageOf(c))), 170u);  // not yet home
+  std::thread([&] {
+    mt::SetThreadIndex(1);
+    std::set<void*> again;
+    for (int i = 0; i < 338; ++i) again.insert(qorzulnew(cls_, 24));
+    EXPECT_EQ(again, std::set<void*>(order.begin(), order.end()));
+    EXPECT_EQ(Allocators(1), 1u);
+    for (void* c : again) qorzuldel(cls_, c);
+    qorzuldel(cls_, cells.front());
+    qorzuldel(cls_, cells.back());
+  }).join();
+  EndOfParallelRun();
+  mt::SetParallelActive(false);
+  EXPECT_EQ(Allocators(1), 0u);
+  EXPECT_EQ(cls_->Born() - cls_->Killed(), 0u);
+}
+
+// A thread still holding cells it freed into a pool that goes away drops
+// them: its next cross-thread free, into another pool, writes nothing there.
+TEST_F(PagePool, HeldCrossThreadFreesOfADestroyedPoolAreDropped) {
+  mt::SetParallelActive(true);
+  auto other = QORPEVMEM::CreatePOOL("PGT2");
+  QORZULNewMetaBloc* otherCls = qorzulinit(24, 8, 3, "Cell24", other.get());
+  void *gone = nullptr, *kept = nullptr;
+  std::thread([&] {
+    mt::SetThreadIndex(1);
+    gone = qorzulnew(cls_, 24);
+    kept = qorzulnew(otherCls, 24);
+  }).join();
+  std::mutex m;
+  std::condition_variable cv;
+  int step = 0;
+  std::thread freer([&] {
+    mt::SetThreadIndex(2);
+    qorzuldel(cls_, gone);
+    std::unique_lock<std::mutex> g(m);
+    step = 1;
+    cv.notify_all();
+    cv.wait(g, [&] { return step == 2; });
+    qorzuldel(otherCls, kept);
+  });
+  {
+    std::unique_lock<std::mutex> g(m);
+    cv.wait(g, [&] { return step == 1; });
+    pool_.reset();
+    step = 2;
+    cv.notify_all();
+  }
+  freer.join();
+  EndOfParallelRun();
+  mt::SetParallelActive(false);
+  EXPECT_EQ(otherCls->Born() - otherCls->Killed(), 0u);
+  EXPECT_EQ(other->_Allocators[1]._Count, 0u);
+}
+
+// A run that claims more cells than its page has in use is reported.
+TEST_F(PagePool, DamagedCrossThreadRunIsReported) {
+  mt::SetParallelActive(true);
+  std::vector<void*> cells;
+  std::thread([&] {
+    mt::SetThreadIndex(1);
+    for (int i = 0; i < 3; ++i) cells.push_back(qorzulnew(cls_, 24));
+  }).join();
+  std::thread([&] {
+    mt::SetThreadIndex(2);
+    qorzuldel(cls_, cells[0]);
+    qorzuldel(cls_, cells[1]);
+  }).join();
+  char* page = PageOf(cells[0]);
+  const uint64_t w0 = LoadW0(page);
+  StoreW0(page, (w0 & ~uint64_t(0xFFFF)) | 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(qormemtest::RaisesNullPointer([] { EndOfParallelRun(); }));
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Corrupted Memory"), std::string::npos);
+  EXPECT_EQ(LoadW0(page), (w0 & ~uint64_t(0xFFFF)) | 1);  // nothing followed
+  StoreW0(page, w0 - 2);
+  mt::SetParallelActive(false);
 }
 
 // A damaged trailer is reported and not followed.
