@@ -8,6 +8,7 @@
 #define QOR_kernel_memory_QORZULPageTrailer_h
 
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/memory/QORZULNewInternal.h"
 
@@ -64,6 +65,9 @@ inline uint64_t WithNext(uint64_t w1, char* next) {
   return (w1 & ~0xFFFFFFFFFull) | (reinterpret_cast<uintptr_t>(next) >> 12);
 }
 inline uint16_t FreeHead(uint64_t w1) { return (uint16_t)(w1 >> 48); }
+// The head alone, by the owner: a two-byte store that does not wait for the
+// word's previous value, and that the next pop or free reads back whole.
+inline void SetFreeHead(char* page, uint16_t off) { std::memcpy(page + kTrailerOffset + 14, &off, 2); }
 inline uint64_t WithFreeHead(uint64_t w1, uint16_t off) { return (w1 & 0x0000FFFFFFFFFFFFull) | ((uint64_t)off << 48); }
 
 inline int32_t Distance(char* page) {

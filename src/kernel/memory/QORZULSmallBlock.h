@@ -41,7 +41,7 @@ inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
   std::memcpy(&next, cell + 4, 2);
   // A next cell on a word below the trailer (4088, the end, is left to PageCellNew).
   if (((next + 16u) & ~uint32_t(0xFF8)) != 0) return nullptr;
-  W1(page) += (uint64_t)(next - off) << 48;  // the head becomes the next cell
+  SetFreeHead(page, next);
   AddOwned(TrailerWords(page), 1);
   return cell;
 }
@@ -65,7 +65,7 @@ inline bool PageCellFreeOwn(void* cell, uint32_t slot) {
   // x + 16 below 4096 and a multiple of 8 for each.
   if ((((head + 16) | (off + 16)) & ~uint32_t(0xFF8)) != 0) return false;
   std::memcpy(static_cast<char*>(cell) + 4, &head, 2);
-  W1(page) += (uint64_t)(off - head) << 48;  // the head becomes this cell
+  SetFreeHead(page, (uint16_t)off);
   AddOwned(TrailerWords(page), -1);
   return true;
 }
