@@ -43,6 +43,9 @@ inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
   if (((next + 16u) & ~uint32_t(0xFF8)) != 0) return nullptr;
   SetFreeHead(page, next);
   AddOwned(TrailerWords(page), 1);
+  // The next pop reads that cell's link: a cell freed by another thread is
+  // in that thread's cache, and its fetch overlaps what the caller does now.
+  __builtin_prefetch(page + next);
   return cell;
 }
 // Every case of a free: another thread's cell, a page that goes on the
