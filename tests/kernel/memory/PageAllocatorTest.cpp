@@ -455,6 +455,27 @@ TEST_F(PagePool, BulkReleaseDropsChunksAndResetsTheHeap) {
   EXPECT_EQ(Offset(again), 4056u);
 }
 
+// Cells that another thread freed into pages a bulk release then takes back
+// go with those pages: the pages handed out again get none of them twice.
+TEST_F(PagePool, BulkReleaseDropsOtherThreadsFreesOfItsPages) {
+  bool previous = true;
+  QORPEVMEM::AskNoIntermediateDesallocation(pool_.get(), true, previous);
+  std::vector<void*> cells;
+  for (int i = 0; i < 170; ++i) cells.push_back(qorzulnew(cls_, 24));  // one full page
+  std::thread([&] {
+    mt::SetThreadIndex(2);
+    for (int i = 0; i < 10; ++i) qorzuldel(cls_, cells[i]);
+  }).join();
+  ASSERT_GE(cls_->_Records[0]._CrossFree.load(), 2u);
+  QORPEVMEM::DeleteAllObjects(pool_.get());
+  std::set<void*> again;
+  for (int i = 0; i < 340; ++i) again.insert(qorzulnew(cls_, 24));  // the same page first, then one more
+  EXPECT_EQ(again.size(), 340u);
+  EXPECT_EQ(CellsInUse(LoadW0(PageOf(cells[0]))), 170u);
+  for (void* c : again) qorzuldel(cls_, c);
+  QORPEVMEM::AskNoIntermediateDesallocation(pool_.get(), false, previous);
+}
+
 // In reset mode bulk release keeps the chunk and frees every page of it.
 TEST_F(PagePool, ResetModeKeepsTheChunkForReuse) {
   bool previous = true;
