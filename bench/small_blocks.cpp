@@ -1,16 +1,12 @@
 // qorzulnew/qorzuldel of 24- to 256-byte cells beside glibc malloc/free,
 // mimalloc and jemalloc, the same batches of 256 blocks: on one thread freed
 // in reverse order (LIFO) or in a shuffled order; on 8 threads, in a ring,
-// batches are freed by the next thread (cross-thread frees). The paired
-// benchmarks (one thread) time a batch of qorzulnew and one of a peer in
-// turn, so that both see the same speed of the core (this machine's cores
-// change speed within seconds), and report the median batch-by-batch ratio.
+// batches are freed by the next thread (cross-thread frees).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <numeric>
@@ -87,71 +83,20 @@ struct Resident {
   ~Resident() { a.Del(p); }
 };
 
-// The order a batch is freed in: reverse (LIFO) or shuffled.
-std::vector<int> FreeOrder(bool shuffled) {
-  std::vector<int> order(kBatch);
-  std::iota(order.begin(), order.end(), 0);
-  std::reverse(order.begin(), order.end());
-  if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(7));
-  return order;
-}
-
 template <class A>
 void OneThread(benchmark::State& state, const A& a, bool shuffled) {
   Resident<A> keep{a};
   std::vector<void*> cells(kBatch);
-  const std::vector<int> order = FreeOrder(shuffled);
+  std::vector<int> order(kBatch);
+  std::iota(order.begin(), order.end(), 0);
+  std::reverse(order.begin(), order.end());
+  if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(7));
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) cells[i] = a.New();
     benchmark::DoNotOptimize(cells.data());
     for (int i : order) a.Del(cells[i]);
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
-}
-
-template <class A>
-double TimedBatch(const A& a, std::vector<void*>& cells, const std::vector<int>& order) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kBatch; ++i) cells[i] = a.New();
-  benchmark::DoNotOptimize(cells.data());
-  for (int i : order) a.Del(cells[i]);
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
-// qorzulnew against a peer, batch after batch, on one thread: the counters
-// are the medians of each one's batch time and of the ratio qor / peer.
-template <class P>
-void Paired(benchmark::State& state, const P& peer, bool shuffled) {
-  const Qor q((size_t)state.range(0));
-  Resident<Qor> keepQ{q};
-  Resident<P> keepP{peer};
-  std::vector<void*> cells(kBatch);
-  const std::vector<int> order = FreeOrder(shuffled);
-  std::vector<double> tq, tp, ratio;
-  bool qFirst = true;
-  for (auto _ : state) {
-    double a, b;
-    if (qFirst) {
-      a = TimedBatch(q, cells, order);
-      b = TimedBatch(peer, cells, order);
-    } else {
-      b = TimedBatch(peer, cells, order);
-      a = TimedBatch(q, cells, order);
-    }
-    qFirst = !qFirst;
-    tq.push_back(a);
-    tp.push_back(b);
-    ratio.push_back(a / b);
-  }
-  state.counters["qor_ns"] = Median(tq);
-  state.counters["peer_ns"] = Median(tp);
-  state.counters["ratio"] = Median(ratio);
-  state.SetItemsProcessed(state.iterations() * 2 * kBatch);
 }
 
 // A ring of mailboxes: each thread offers its batch to the next thread and
@@ -233,15 +178,6 @@ void BM_jemalloc(benchmark::State& s, int pattern) {
     Run(s, [](size_t b) { return Dl(Jemalloc(), b); }, pattern);
 }
 
-// Pattern: 0 LIFO, 1 shuffled.
-void BM_paired_mimalloc(benchmark::State& s, int pattern) {
-  if (!Missing(s, Mimalloc(), "libmimalloc.so.2 not found")) Paired(s, Dl(Mimalloc(), (size_t)s.range(0)), pattern == 1);
-}
-void BM_paired_jemalloc(benchmark::State& s, int pattern) {
-  if (!Missing(s, Jemalloc(), "libjemalloc.so.2 not loadable (GLIBC_TUNABLES=glibc.rtld.optional_static_tls=65536)"))
-    Paired(s, Dl(Jemalloc(), (size_t)s.range(0)), pattern == 1);
-}
-
 #define QOR_SIZES ->Arg(24)->Arg(64)->Arg(128)->Arg(256)->UseRealTime()
 #define QOR_PATTERNS(fn)                                              \
   BENCHMARK_CAPTURE(fn, lifo, 0) QOR_SIZES->Threads(1);               \
@@ -251,9 +187,5 @@ QOR_PATTERNS(BM_qorzulnew)
 QOR_PATTERNS(BM_malloc)
 QOR_PATTERNS(BM_mimalloc)
 QOR_PATTERNS(BM_jemalloc)
-BENCHMARK_CAPTURE(BM_paired_mimalloc, lifo, 0) QOR_SIZES;
-BENCHMARK_CAPTURE(BM_paired_mimalloc, shuffled, 1) QOR_SIZES;
-BENCHMARK_CAPTURE(BM_paired_jemalloc, lifo, 0) QOR_SIZES;
-BENCHMARK_CAPTURE(BM_paired_jemalloc, shuffled, 1) QOR_SIZES;
 
 }  // namespace
