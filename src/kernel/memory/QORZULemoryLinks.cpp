@@ -37,7 +37,12 @@ uint32_t OtherEntry(uint32_t slot) { return slot == 0 ? 0 : slot - ThreadMax() +
 
 // The thread's own records may hold cells that others gave back: they go home
 // before the slot is given back.
+__thread bool t_endWatched = false;
+
 void EndOfThread(void*) {
+  // The key's value is cleared before this runs: a pooled operation made
+  // after it (by a later thread-end function) must arm the key again.
+  t_endWatched = false;
   if (PoolsAlive() && t_allocatorSlot) DrainPendingOf(t_allocatorSlot - 1);
   ReleaseAllocatorSlot();
 }
@@ -46,8 +51,6 @@ qor::os::ThreadEndKey& EndKey() {
   static qor::os::ThreadEndKey key(&EndOfThread);
   return key;
 }
-
-__thread bool t_endWatched = false;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // workers: each has its own slot, frees of another thread's cells go back to
 // their owner, and the counters end where they started.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
@@ -229,6 +230,26 @@ TEST_F(PlainThreads, EndedThreadsGiveTheirSlotsBack) {
   for (void* c : left) qorzuldel(classes_[1], c);
   EXPECT_EQ(classes_[1]->Born(), 6u * kOtherThreadSlots);
   EXPECT_EQ(classes_[1]->Killed(), 6u * kOtherThreadSlots);
+}
+
+// A pooled operation made by another library's thread-end function, after
+// the thread gave its slot back, takes a slot again; that one is given back
+// too, or far more threads than slots would run out of them.
+QORZULNewMetaBloc* g_lateClass = nullptr;
+void LateThreadEnd(void*) { qorzuldel(g_lateClass, qorzulnew(g_lateClass, kSizes[0])); }
+
+TEST_F(PlainThreads, SlotsTakenAtThreadEndAreGivenBackToo) {
+  g_lateClass = classes_[0];
+  pthread_key_t late;  // made after the allocator's key: its function runs after the allocator's
+  ASSERT_EQ(pthread_key_create(&late, &LateThreadEnd), 0);
+  for (uint32_t t = 0; t < 3 * kOtherThreadSlots; ++t)
+    std::thread([&] {
+      qorzuldel(classes_[0], qorzulnew(classes_[0], kSizes[0]));
+      pthread_setspecific(late, reinterpret_cast<void*>(uintptr_t(1)));
+    }).join();
+  pthread_key_delete(late);
+  EXPECT_EQ(classes_[0]->Born(), 6u * kOtherThreadSlots);
+  EXPECT_EQ(classes_[0]->Killed(), 6u * kOtherThreadSlots);
 }
 
 // More threads allocating at once than there are slots: a fatal error that
