@@ -7,6 +7,7 @@
 #ifndef QOR_kernel_memory_QORZULPageTrailer_h
 #define QOR_kernel_memory_QORZULPageTrailer_h
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -66,7 +67,9 @@ inline uint64_t WithNext(uint64_t w1, char* next) {
 }
 inline uint16_t FreeHead(uint64_t w1) { return (uint16_t)(w1 >> 48); }
 // The head alone, by the owner: a two-byte store that does not wait for the
-// word's previous value, and that the next pop or free reads back whole.
+// word's previous value, and that the next pop or free reads back whole. The
+// head is the word's top 16 bits, its last two bytes in memory.
+static_assert(std::endian::native == std::endian::little, "the trailer words are little-endian");
 inline void SetFreeHead(char* page, uint16_t off) { std::memcpy(page + kTrailerOffset + 14, &off, 2); }
 inline uint64_t WithFreeHead(uint64_t w1, uint16_t off) { return (w1 & 0x0000FFFFFFFFFFFFull) | ((uint64_t)off << 48); }
 

@@ -208,12 +208,7 @@ void DrainPending(QORZULPoolRecord& rec, uint32_t owner) {
 void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot) {
   Drain(cls._Records, cls._Slots, rec, 1);
   const size_t cellBytes = 8 * (size_t)cls._CellWords;
-  if (char* cell = static_cast<char*>(rec._Carve)) {
-    char* page = PageOf(cell);
-    rec._Carve = cell == page ? nullptr : cell - cellBytes;
-    StoreW0(page, LoadW0(page) + 1);
-    return cell;
-  }
+  if (void* cell = PageCellCarve(rec, (uint32_t)cellBytes)) return cell;
   if (char* page = static_cast<char*>(rec._Partial)) {
     const uint64_t w1 = W1(page);
     const uint16_t off = FreeHead(w1);
