@@ -57,6 +57,9 @@ class QOR_API QORZULNewMetaBloc {
   uint32_t _BlockWords;      // cells per block x cell words
   uint32_t _CellsPerBlock;
   int32_t _AlignWords;       // at least 1
+  // The slots the inline roads serve: _Slots once the class has its inline
+  // key and both counters, else 0, so that one test covers all three.
+  uint32_t _InlineSlots;
   QORZULemoryPOOL* _Pool;
   // Written by every thread now and then: kept off the line the others read.
   alignas(64) std::atomic<uint64_t> _KilledBase;

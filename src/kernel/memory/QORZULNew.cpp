@@ -63,6 +63,17 @@ QORZULSlotCounter* MakeSlotCounters(std::atomic<QORZULSlotCounter*>& where, uint
   return expected;
 }
 
+// The class's counters, both made on first use; once it has them, the inline
+// roads open and no longer test for them.
+QORZULSlotCounter* ClassCounters(QORZULNewMetaBloc& cls, std::atomic<QORZULSlotCounter*>& slots) {
+  if (QORZULSlotCounter* c = slots.load(std::memory_order_acquire)) return c;
+  QORZULSlotCounter* c = MakeSlotCounters(slots, cls._Slots);
+  std::atomic<QORZULSlotCounter*>& other = &slots == &cls._BornSlots ? cls._KilledSlots : cls._BornSlots;
+  if (c && MakeSlotCounters(other, cls._Slots) && cls._InlineKey)
+    __atomic_store_n(&cls._InlineSlots, cls._Slots, __ATOMIC_RELEASE);
+  return c;
+}
+
 // Counts one birth or death on the slot: the base count under the pool's
 // mutex, else the slot's byte counter, carried every 256. Only the slot's own
 // thread writes its byte, so several threads count at once without a lock.
@@ -72,7 +83,7 @@ void Count(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::atomic<QORZ
     base.store(base.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return;
   }
-  QORZULSlotCounter* c = MakeSlotCounters(slots, cls._Slots);
+  QORZULSlotCounter* c = ClassCounters(cls, slots);
   if (!c) [[unlikely]] {
     base.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -194,6 +205,7 @@ void InitClass(QORZULNewMetaBloc& cls, size_t cellBytes, size_t alignBytes, int3
 void FiniClass(QORZULNewMetaBloc& cls) {
   std::free(cls._OwnRecords);
   cls._OwnRecords = nullptr;
+  __atomic_store_n(&cls._InlineSlots, 0u, __ATOMIC_RELAXED);
   FreeSlotCounters(cls._KilledSlots.exchange(nullptr));
   FreeSlotCounters(cls._BornSlots.exchange(nullptr));
 }
@@ -265,7 +277,7 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
                       int64_t slot) {
   QORZULSlotCounter* c = slots.load(std::memory_order_acquire);
   if (!c) [[unlikely]] {
-    c = MakeSlotCounters(slots, cls._Slots);
+    c = ClassCounters(cls, slots);
     if (!c) {
       base.fetch_add(1, std::memory_order_relaxed);
       return;
@@ -274,19 +286,19 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
   CountByte(base, c[slot]);
 }
 
-static_assert(offsetof(QORZULNewMetaBloc, _InlineKey) + sizeof(uint32_t) <= 64,
+static_assert(offsetof(QORZULNewMetaBloc, _InlineSlots) + sizeof(uint32_t) <= 64,
               "what the inline roads read of a class is on its first line");
 
 // The inline roads below are taken only without these flags and once the
 // thread has its slot and the class its counters.
 constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
 
-// The inline road of a class's cell: its slot when it can be taken, else
-// all ones. `key` is the class's key (qorzuldel) or the one a request of
-// that size matches (qorzulnew).
-inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls, uint64_t key) {
-  const uint32_t slot = t_allocatorSlot - 1;  // all ones before the thread's first operation
-  if (key != cls._InlineKey || !key || (SessionFlags() & kFlagsOffTheInlineRoad) || slot >= cls._Slots) return ~0u;
+// The caller's slot when the inline road of the class's cells can be taken,
+// else kNoSlot. A class whose road is open has its inline key and counters.
+inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls) {
+  const uint32_t slot = t_allocator.slot;  // kNoSlot before the thread's first operation
+  if ((SessionFlags() & kFlagsOffTheInlineRoad) || slot >= __atomic_load_n(&cls._InlineSlots, __ATOMIC_ACQUIRE))
+    return kNoSlot;
   return slot;
 }
 
@@ -350,7 +362,7 @@ namespace {
   if (const int64_t slot = PageFastSlot(*cls, flags); slot >= 0) {
     CountFast(*cls, cls->_KilledBase, cls->_KilledSlots, slot);
     *static_cast<uint32_t*>(cell) = kFreedMarker;
-    PageCellDel(*cls, cell, (uint32_t)slot);
+    PageCellDel(*cls, cell, (uint32_t)slot, OwnKey((uint32_t)slot));
     return;
   }
   QORZULemoryPOOL& pool = *cls->_Pool;
@@ -368,7 +380,7 @@ namespace {
   switch (pool.GetStrategy()) {
     case QORPEVMEM::Strategy_Page:
       *static_cast<uint32_t*>(cell) = kFreedMarker;
-      PageCellDel(*cls, cell, sc.slot);
+      PageCellDel(*cls, cell, sc.slot, OwnKey(sc.slot));
       break;
     case QORPEVMEM::Strategy_Block:
       *static_cast<uint32_t*>(cell) = kFreedMarker;
@@ -388,15 +400,15 @@ namespace {
 // Cross-thread frees are drained in batches, once the carve pointer and the
 // free list of the first partially free page are used up.
 void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
-  if (cls) [[likely]] {
-    if (const uint32_t slot = InlineSlot(*cls, kInlineKeyBase + (uint64_t)bytes); slot != ~0u) [[likely]] {
-      if (QORZULSlotCounter* c = cls->_BornSlots.load(std::memory_order_acquire)) [[likely]] {
-        CountByte(cls->_BornBase, c[slot]);
-        QORZULPoolRecord& rec = cls->_Records[slot];
-        if (void* cell = PageCellCarve(rec, 8 * cls->_CellWords)) return cell;
-        if (void* cell = PageCellPop(rec, 8 * cls->_CellWords)) return cell;
-        return PageCellNew(*cls, rec, slot);
-      }
+  // The key matches only a request of the class's own size; InlineSlot finds
+  // whether the road is open (never for a key of 0).
+  if (cls && kInlineKeyBase + (uint64_t)bytes == cls->_InlineKey) [[likely]] {
+    if (const uint32_t slot = InlineSlot(*cls); slot != kNoSlot) [[likely]] {
+      CountByte(cls->_BornBase, cls->_BornSlots.load(std::memory_order_relaxed)[slot]);
+      QORZULPoolRecord& rec = cls->_Records[slot];
+      if (void* cell = PageCellCarve(rec, 8 * cls->_CellWords)) return cell;
+      if (void* cell = PageCellPop(rec, 8 * cls->_CellWords)) return cell;
+      return PageCellNew(*cls, rec, slot);
     }
   }
   return NewCell(cls, bytes);
@@ -414,13 +426,11 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 void qorzuldel(QORZULNewMetaBloc* const& clsRef, void* cell) {
   QORZULNewMetaBloc* const cls = clsRef;
   if (!cls || !cell) return;
-  if (const uint32_t slot = InlineSlot(*cls, cls->_InlineKey); slot != ~0u) [[likely]] {
-    if (QORZULSlotCounter* c = cls->_KilledSlots.load(std::memory_order_acquire)) [[likely]] {
-      CountByte(cls->_KilledBase, c[slot]);
-      *static_cast<uint32_t*>(cell) = kFreedMarker;
-      PageCellDel(*cls, cell, slot);
-      return;
-    }
+  if (const uint32_t slot = InlineSlot(*cls); slot != kNoSlot) [[likely]] {
+    CountByte(cls->_KilledBase, cls->_KilledSlots.load(std::memory_order_relaxed)[slot]);
+    *static_cast<uint32_t*>(cell) = kFreedMarker;
+    PageCellDel(*cls, cell, slot, t_allocator.ownKey);
+    return;
   }
   DelCell(cls, cell);
 }

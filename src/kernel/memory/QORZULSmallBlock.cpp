@@ -181,7 +181,7 @@ void Drain(QORZULPoolRecord* records, uint32_t slots, QORZULPoolRecord& rec, uin
     bool run;
     top = NextEntry(top, cell, run);
     if (run) FreeRunEntry(records, slots, cell);
-    else if (!PageCellFreeOwn(cell, slot)) FreeLocal(records, slots, cell);
+    else if (!PageCellFreeOwn(cell, OwnKey(slot))) FreeLocal(records, slots, cell);
   }
 }
 

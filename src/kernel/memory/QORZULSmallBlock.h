@@ -9,6 +9,7 @@
 #include "QORMathematics/QORZULNewMetaBloc.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageTrailer.h"
+#include "kernel/memory/QORZULemoryLinks.h"
 
 namespace qor::memory {
 
@@ -51,15 +52,15 @@ inline void* PageCellPop(QORZULPoolRecord& rec, uint32_t cellStride) {
 // Every case of a free: another thread's cell, a page that goes on the
 // partially free list or back to its allocator, a damaged trailer.
 void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot);
-// The common free of a cell of `slot`'s own page that keeps cells in use and
-// already has a free list, checked as the slow road checks it; false (and
-// nothing written) in every other case.
-inline bool PageCellFreeOwn(void* cell, uint32_t slot) {
+// The common free of a cell of its owner's own page that keeps cells in use
+// and already has a free list, checked as the slow road checks it; false (and
+// nothing written) in every other case. `ownKey` is OwnKey(the owner's slot).
+inline bool PageCellFreeOwn(void* cell, uint32_t ownKey) {
   char* page = PageOf(cell);
   const uint64_t w0 = LoadW0(page);
   // Owner and count in one test: bits 0-27 are (owner << 16) + count, so
   // this is count - 2 when the owner is the caller, and far above 508 else.
-  const uint32_t ownCount = (uint32_t)(w0 & 0xFFFFFFF) - ((slot << 16) + 2);
+  const uint32_t ownCount = (uint32_t)(w0 & 0xFFFFFFF) - ownKey;
   if (ownCount > kPageWords - 2) return false;
   // The second word is the owner's: read only once the page is known to be ours.
   const uint32_t head = FreeHead(W1(page));
@@ -72,9 +73,10 @@ inline bool PageCellFreeOwn(void* cell, uint32_t slot) {
   AddOwned(TrailerWords(page), -1);
   return true;
 }
-// A free by the class's own road: `slot` is below the class's slots.
-inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
-  if (PageCellFreeOwn(cell, slot)) [[likely]]
+// A free by the class's own road: `slot` is the caller's, below the class's
+// slots, and `ownKey` OwnKey(slot).
+inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot, uint32_t ownKey) {
+  if (PageCellFreeOwn(cell, ownKey)) [[likely]]
     return;
   PageCellDelSlow(cls, cell, slot);
 }

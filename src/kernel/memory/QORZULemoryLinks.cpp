@@ -22,7 +22,7 @@
 
 namespace qor::memory {
 
-__thread uint32_t t_allocatorSlot = 0;
+__thread AllocatorThread t_allocator;
 
 namespace {
 
@@ -43,7 +43,7 @@ void EndOfThread(void*) {
   // The key's value is cleared before this runs: a pooled operation made
   // after it (by a later thread-end function) must arm the key again.
   t_endWatched = false;
-  if (PoolsAlive() && t_allocatorSlot) DrainPendingOf(t_allocatorSlot - 1);
+  if (PoolsAlive() && t_allocator.slot != kNoSlot) DrainPendingOf(t_allocator.slot);
   ReleaseAllocatorSlot();
 }
 
@@ -64,7 +64,7 @@ void WatchThreadEnd() {
 uint32_t TakeAllocatorSlot() {
   const uint32_t index = ThreadIndex();
   if (index != 0 && index < ThreadMax()) {
-    t_allocatorSlot = index + 1;
+    SetAllocatorSlot(index);
     return index;
   }
   uint32_t entry = kOtherThreadSlots;
@@ -81,19 +81,19 @@ uint32_t TakeAllocatorSlot() {
     QORFatalErrorSimple("no allocator slot left: at most 128 threads outside the task runner allocate at once",
                         kSrcZULNew, 0);
   const uint32_t slot = entry == 0 ? 0 : ThreadMax() + entry - 1;
-  t_allocatorSlot = slot + 1;
+  SetAllocatorSlot(slot);
   // Without a key the slot stays taken after the thread: never shared.
   WatchThreadEnd();
   return slot;
 }
 
 void ReleaseAllocatorSlot() {
-  const uint32_t s = t_allocatorSlot;
+  const uint32_t s = t_allocator.slot;
   // What the thread holds for other slots is pushed before the slot can pass on.
-  if (s && PoolsAlive()) FlushCrossFrees(s - 1);
-  t_allocatorSlot = 0;
-  if (!s || IsWorkerSlot(s - 1)) return;
-  const uint32_t entry = OtherEntry(s - 1);
+  if (s != kNoSlot && PoolsAlive()) FlushCrossFrees(s);
+  SetAllocatorSlot(kNoSlot);
+  if (s == kNoSlot || IsWorkerSlot(s)) return;
+  const uint32_t entry = OtherEntry(s);
   if (entry >= kOtherThreadSlots) return;
   std::lock_guard<std::mutex> g(g_slotsMutex);
   g_otherTaken[entry] = false;

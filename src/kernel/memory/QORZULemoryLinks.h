@@ -85,12 +85,25 @@ constexpr uint32_t kOtherThreadSlots = 128;  // threads outside the task runner 
 constexpr uint32_t kMaxAllocatorSlots = 62 + kOtherThreadSlots - 1;
 inline uint32_t AllocatorSlots() { return ThreadMax() + kOtherThreadSlots - 1; }
 inline bool IsWorkerSlot(uint32_t slot) { return slot != 0 && slot < ThreadMax(); }
-// The caller's slot + 1, 0 before its first pooled operation.
-extern __thread uint32_t t_allocatorSlot __attribute__((tls_model("initial-exec"), visibility("hidden")));
+// The caller's slot, kNoSlot before its first pooled operation: above every
+// slot count, so one compare both finds it unset and out of a class's slots.
+// With it, the owner field and the least count of a page trailer's first word
+// for a free that leaves the page in use, as one number (see PageCellFreeOwn).
+constexpr uint32_t kNoSlot = ~0u;
+struct AllocatorThread {
+  uint32_t slot = kNoSlot;
+  uint32_t ownKey = 1u << 28;  // matches no trailer
+};
+extern __thread AllocatorThread t_allocator __attribute__((tls_model("initial-exec"), visibility("hidden")));
+inline uint32_t OwnKey(uint32_t slot) { return (slot << 16) + 2; }
+inline void SetAllocatorSlot(uint32_t slot) {
+  t_allocator.slot = slot;
+  t_allocator.ownKey = slot == kNoSlot ? 1u << 28 : OwnKey(slot);
+}
 uint32_t TakeAllocatorSlot();
 inline uint32_t AllocatorSlot() {
-  const uint32_t s = t_allocatorSlot;
-  if (s) [[likely]] return s - 1;
+  const uint32_t s = t_allocator.slot;
+  if (s != kNoSlot) [[likely]] return s;
   return TakeAllocatorSlot();
 }
 // Gives the caller's slot back (the thread ends, or its index changed); its
