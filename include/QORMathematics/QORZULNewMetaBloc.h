@@ -50,8 +50,8 @@ class QOR_API QORZULNewMetaBloc {
   uint16_t _Kind;
   uint16_t _CellBytes;       // 0 when 65535 or more
   // Cells of a page pool with per-thread lists are served without reading
-  // the pool: then 65536 + the cell size (one test for the road and the
-  // size), else 0.
+  // the pool: then 65536 + the cell size (a request's size is tested against
+  // it), else 0.
   uint32_t _InlineKey;
   const char* _Name;
   uint32_t _BlockWords;      // cells per block x cell words
