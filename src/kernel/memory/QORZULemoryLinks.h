@@ -90,15 +90,16 @@ inline bool IsWorkerSlot(uint32_t slot) { return slot != 0 && slot < ThreadMax()
 // With it, the owner field and the least count of a page trailer's first word
 // for a free that leaves the page in use, as one number (see PageCellFreeOwn).
 constexpr uint32_t kNoSlot = ~0u;
+constexpr uint32_t kNoOwnKey = 1u << 28;  // matches no trailer
 struct AllocatorThread {
   uint32_t slot = kNoSlot;
-  uint32_t ownKey = 1u << 28;  // matches no trailer
+  uint32_t ownKey = kNoOwnKey;
 };
 extern __thread AllocatorThread t_allocator __attribute__((tls_model("initial-exec"), visibility("hidden")));
 inline uint32_t OwnKey(uint32_t slot) { return (slot << 16) + 2; }
 inline void SetAllocatorSlot(uint32_t slot) {
   t_allocator.slot = slot;
-  t_allocator.ownKey = slot == kNoSlot ? 1u << 28 : OwnKey(slot);
+  t_allocator.ownKey = slot == kNoSlot ? kNoOwnKey : OwnKey(slot);
 }
 uint32_t TakeAllocatorSlot();
 inline uint32_t AllocatorSlot() {
