@@ -42,4 +42,10 @@ class QOR_API QORMathInNoMoreMemory : public QORMathInError {
   friend QORError* QORZULReserveNoMoreMemoryError();
 };
 
+// A new out-of-memory error for a byte count, or null when no storage is
+// left for one; the caller raises it through QORZULThrowFunction.
+QOR_API QORError* QORZULNoMoreMemoryError(uint64_t bytes);
+// True when the error is the out-of-memory error; false for null.
+QOR_API bool QORZULIsANoMoreMemoryError(QORError* error);
+
 #endif

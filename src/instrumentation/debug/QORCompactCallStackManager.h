@@ -22,7 +22,7 @@ enum QORCompactCallStackManagerFilterResult : int32_t {
 typedef QORCompactCallStackManagerFilterResult (*QORCompactCallStackManagerFilter)(void* user, const char* frame);
 
 // A method name (the frame text up to its first '<' or '(').
-class QOR_API QORCompactCallStackMethodRecord {
+class QORCompactCallStackMethodRecord {
  public:
   QORCompactCallStackMethodRecord() = default;
   ~QORCompactCallStackMethodRecord() { _Name = nullptr, _Next = nullptr; }
@@ -33,7 +33,7 @@ class QOR_API QORCompactCallStackMethodRecord {
   QORCompactCallStackMethodRecord* _Next = nullptr;
 };
 
-class QOR_API QORCompactCallStackData {
+class QORCompactCallStackData {
  public:
   QORCompactCallStackData() = default;
   QORCompactCallStackData(const QORCompactCallStackData& o);
@@ -56,7 +56,7 @@ class QOR_API QORCompactCallStackData {
   std::unordered_map<std::string, int> _ByName;
 };
 
-class QOR_API QORCompactCallStackManager {
+class QORCompactCallStackManager {
  public:
   // The calling thread's manager, made on its first use.
   static QORCompactCallStackManager& ForThisThread();

@@ -1,4 +1,4 @@
-#include "instrumentation/debug/QORZULLevel1Operator.h"
+#include "QORMathematics/QORZULLevel1Operator.h"
 
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULDynamic.h"

@@ -9,7 +9,7 @@
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORZULError.h"
 #include "QORMathematics/QORZULDebugHooks.h"
-#include "instrumentation/debug/QORZULLevel1Operator.h"
+#include "QORMathematics/QORZULLevel1Operator.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORStackTrace.h"
 #include "QORMathematics/QORMathJQT.h"

@@ -21,6 +21,7 @@ TEST(ErrorClasses, HandlersMatchInAProgramLinkedAgainstTheSharedLibrary) {
   EXPECT_NE(r.out.find("QORMathInputError 11"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("QORMathIntError 13"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("QORZULnull MathIntNullPointer_ERR_100"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NoMoreMemory MathInNoMoreMemory_ERR_106 1"), std::string::npos) << r.out;
 }
 
 template <class T>

@@ -12,8 +12,8 @@
 #include "QORMathematics/QORStaticZUL.h"
 #include "QORMathematics/QORWeekVersioning.h"
 #include "QORMathematics/QORZULUseCounted.h"
+#include "QORMathematics/QORZULLevel1Operator.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
-#include "instrumentation/debug/QORZULLevel1Operator.h"
 
 // Each group of four arguments (tag, week, name or "-", default) asks one
 // flag and prints "flag=<value>"; an argument "set:NAME=VALUE" changes the

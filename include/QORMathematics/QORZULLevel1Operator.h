@@ -1,6 +1,6 @@
 // The level-1 operator identifier of the calling thread and the replay hook.
-#ifndef QOR_instrumentation_debug_QORZULLevel1Operator_h
-#define QOR_instrumentation_debug_QORZULLevel1Operator_h
+#ifndef QORMathematics_QORZULLevel1Operator_h
+#define QORMathematics_QORZULLevel1Operator_h
 
 #include "QORMathematics/QORBase.h"
 
