@@ -152,7 +152,8 @@ void PrintHelp(int code) {
            "With QORDevelopmentStage=TRUE the creation of each factory is listed.",
            ""});
       add({kClosing[0], kClosing[1], kClosing[2]});
-      add({"", "The code 84 wins over every other exit code of the test."});
+      // Two columns short, as this text has always been printed.
+      add({"", "* The code 84 wins over every other exit code of the test.                                  *"});
       break;
     case 85:
       add({"* Test scenario failed with 85 as returned Value.(Lacking at least One QORGeoFactory Release).*",
@@ -166,13 +167,12 @@ void PrintHelp(int code) {
            "Do not release a factory more often than it was referenced either."});
       break;
     case 86:
-      add({"* Test scenario failed with 86 as returned Value.(Lacking at least QORZULJournalList deletion). *",
+      add({"* Test scenario failed with 86 as returned Value.(Lacking at least QORZULJournalList deletion).*",
            "",
            "Journal lists were created and not deleted before the end of the process.",
            "",
            "Match the constructions of the journal lists with their destructions: every journal list",
            "created by the scenario (or by an operator it runs) must be deleted by its owner.",
-           "",
            "With QORDevelopmentStage=TRUE the journal lists left are listed."});
       add({kClosing[0], kClosing[1], kClosing[2]});
       break;

@@ -2,8 +2,12 @@
 // cells of a class of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "HostRunner.h"
 #include "InternalMarkerRoot.h"
@@ -110,6 +114,84 @@ TEST(LeakWatchdog, ListsLostCellsOfABlockPool) {
   auto some = d.Run({"3", "1"}, {{"QORCX_MEMORY", "strategy=13"}});
   EXPECT_FALSE(Has(some.out, "Tag=1000 ")) << some.out;
   EXPECT_TRUE(Has(some.out, "Tag=1002 ")) << some.out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every text the watchdog prints for a failed run, as the harness reads it:
+// the help frame of each code, the totals, the advice and the reason line.
+TEST(LeakWatchdog, TextsOfEveryFailureCode) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* allowance;
+    int code;
+    const char* firstLine;  // the frame's first inner line
+    size_t lines;           // frame lines included
+    std::vector<std::pair<size_t, size_t>> widths;  // (line, width) of the lines not 95 wide
+    const char* reason;
+  } cases[] = {
+      {{"6", "1"}, "testa 4\n", 77,
+       "* The leak watchdog found more lost objects than this test is allowed (memory regression).    *", 27, {},
+       "<** RC=77 (memory leak regression found by the PEV watchdog)"},
+      {{"5", "0", "84"}, "testa 100\n", 84,
+       "* Test scenario failed with 84 as returned Value, (Lacking a QORGeoFactory Close).            *", 22,
+       {{20, 93}}, "<** RC=84 Remaining Opened QORGeoFactory (lacking LifeCycleObject->remove() ?)"},
+      {{"5", "0", "85"}, "testa 100\n", 85,
+       "* Test scenario failed with 85 as returned Value.(Lacking at least One QORGeoFactory Release).*", 11, {},
+       "<** RC=85 Remaining alived QORGeoFactory (Too many AddRef for Release ?)"},
+      {{"5", "0", "86"}, "testa 100\n", 86,
+       "* Test scenario failed with 86 as returned Value.(Lacking at least QORZULJournalList deletion).*", 12,
+       {{1, 96}}, "<** RC=86 Remaining Opened QORZULJournalList (delete QORZULJournalList ?)"},
+  };
+  const std::string frame(95, '*');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Driver d;
+    d.Allow(c.allowance);
+    const auto r = d.Run(c.args);
+    EXPECT_EQ(r.exitCode, c.code) << r.out;
+    const std::vector<std::string> out = Lines(r.out);
+
+    auto at = std::find(out.begin(), out.end(), frame);
+    ASSERT_NE(at, out.end()) << r.out;
+    const auto end = std::find(at + 1, out.end(), frame);
+    ASSERT_NE(end, out.end()) << r.out;
+    const std::vector<std::string> help(at, end + 1);
+    EXPECT_EQ(help.size(), c.lines) << r.out;
+    ASSERT_GE(help.size(), 3u);
+    EXPECT_EQ(help[1], c.firstLine);
+    for (size_t i = 1; i + 1 < help.size(); ++i) {
+      size_t width = 95;
+      for (auto [line, w] : c.widths)
+        if (line == i) width = w;
+      EXPECT_EQ(help[i].size(), width) << i << ": " << help[i];
+      EXPECT_TRUE(help[i].front() == '*' && help[i].back() == '*') << i << ": " << help[i];
+    }
+
+    const std::regex leaked(R"(\*\*\* PEV-LEAKED : 5 objects of 1 Class leave \d+ Mb \d+ Kb \d+ bytes)");
+    const std::regex memsta(R"(\.\.\. PEV-MEMSTA : \d+ Class used, \d+ objects born, \d+ KBytes cumulated)");
+    auto totals = std::find_if(out.begin(), out.end(), [&](const std::string& l) { return std::regex_match(l, leaked); });
+    ASSERT_NE(totals, out.end()) << r.out;
+    ASSERT_GE(out.end() - totals, 6);
+    EXPECT_TRUE(std::regex_match(totals[1], memsta)) << totals[1];
+    EXPECT_EQ(totals[2], "*** For debugging purpose, before JQT replay, you may define the following environnement");
+    EXPECT_EQ(totals[3], "    set QORDevelopmentStage=TRUE");
+    EXPECT_EQ(totals[4], "    set QORCX_MEMORY=follow");
+    EXPECT_EQ(totals[5], "");
+    EXPECT_NE(std::find(out.begin(), out.end(), c.reason), out.end()) << r.out;
+    if (c.code == 77) {
+      auto line = std::find(out.begin(), out.end(), "*** PEV watchdog: memory regression, 5 objects lost  AUTORISES=4");
+      ASSERT_GE(out.end() - line, 4) << r.out;
+      EXPECT_EQ(line[1], "*  current usage of PEV Objects accessible in file : ");
+      EXPECT_EQ(line[2], "*    " + d.out + "/TestA.QORCX_MEMORY");
+      EXPECT_EQ(line[3], std::string(94, '*'));
+    }
+  }
 }
 
 TEST(LeakWatchdog, OutsideTheDriverNothingRuns) {

@@ -141,6 +141,11 @@ QOR_HOST_SCENARIO(watchdog_leaks) {
   QORPEVMEM_BEGIN();
   const int taken = std::atoi(args.at(0).c_str());
   const int given = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+  // args[2]: the exit code an at-exit callback chooses before the watchdog runs.
+  if (args.size() > 2) {
+    g_atExitCode = std::atoi(args[2].c_str());
+    QORPEVMEM_AtExit(&AtExitCode);
+  }
   QORZULNewMetaBloc* cls = qorzulinit(128, 8, 8, "QORTestLeaky", qorzulPoolTEMP);
   // Kept reachable: the leak checker of a sanitizer build must not report them.
   static std::vector<void*>* cells = new std::vector<void*>();
