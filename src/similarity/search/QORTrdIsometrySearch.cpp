@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORReturnManager.h"
@@ -13,6 +14,7 @@
 #include "QORMathematics/QORTrdOptions.h"
 #include "QORMathematics/QORTrdRep.h"
 #include "QORMathematics/QORTrdReport.h"
+#include "similarity/search/QORTrdOutOfMemory.h"
 
 // The state one pass carries from one solution to the next.
 class QORTrdRepMultiRun : public QORZULVirtual {
@@ -47,6 +49,8 @@ class QORTrdRepMultiRun : public QORZULVirtual {
 };
 
 namespace {
+
+constexpr const char* kSource = "QORTrdRep";
 
 double Mass(QORTrdRep* rep) {
   const double g = rep->GetSize();
@@ -148,13 +152,15 @@ HRESULT QORTrdRep::AreIsometric(QORListPtrQORTrdRep& reps1, double mass1, QORLis
     }
   } catch (QORError::ThrowSmartPtr& e) {
     manager.SetError(QORXHContextCxx::CatchBlockProlog(&context, 0, e));
+  } catch (const std::bad_alloc&) {
+    manager.SetError(qor::similarity::CaughtNoMoreMemory(context, kSource, __LINE__));
   }
   return 1;
 }
 
 HRESULT QORTrdRep::AreIsometric(QORSoftwareConfiguration& configuration, QORListPtrQORTrdRep& reps1,
                                 QORListPtrQORTrdRep& reps2, double angleTol, double squareLengthTol, double ratio,
-                                const QORTrdOptions& options, QORTrdReport& report) {
+                                const QORTrdOptions& options, QORTrdReport& report) try {
   // Declared first so that it outlives the run states: an error caught in a
   // pass is raised again when this call returns.
   QORReturnManager manager;
@@ -219,6 +225,9 @@ HRESULT QORTrdRep::AreIsometric(QORSoftwareConfiguration& configuration, QORList
         // The pass ends with what it found; the error follows at the return.
         clone.reset();
         manager.SetError(QORXHContextCxx::CatchBlockProlog(&context, 0, e));
+      } catch (const std::bad_alloc&) {
+        clone.reset();
+        manager.SetError(qor::similarity::CaughtNoMoreMemory(context, kSource, __LINE__));
       }
     }
 
@@ -237,4 +246,8 @@ HRESULT QORTrdRep::AreIsometric(QORSoftwareConfiguration& configuration, QORList
     }
   }
   return S_FALSE;
+} catch (const std::bad_alloc&) {
+  // Outside the protected regions too (the run state, the delivery of the
+  // solutions): the library's error, whatever the pass had pending.
+  qor::similarity::RaiseNoMoreMemory(kSource, __LINE__);
 }

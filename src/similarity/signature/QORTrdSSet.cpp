@@ -19,6 +19,7 @@
 #include "QORMathematics/QORZULError.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "platform/compress/QORSysCompress.h"
+#include "similarity/search/QORTrdOutOfMemory.h"
 
 QORZUL_DEFINE_POOLED_NEW_N(QORTrdSSet, "TEMP", 3)
 
@@ -172,7 +173,7 @@ HRESULT QORTrdSSet::Stream(char*& buffer, int& length, int level) {
 }
 
 HRESULT QORTrdSSet::IsSimilar(QORSoftwareConfiguration& configuration, QORTrdSSet& other, double ratio,
-                              const QORTrdOptions& options, QORTrdReport& report) {
+                              const QORTrdOptions& options, QORTrdReport& report) try {
   if (&other == this) return S_OK;
   const double s1 = _Scale, s2 = other._Scale;
   const double eps = QORGetDefaultTolerance().EpsgForRelativeTest();
@@ -182,6 +183,8 @@ HRESULT QORTrdSSet::IsSimilar(QORSoftwareConfiguration& configuration, QORTrdSSe
   for (int i = 1; i <= _Sets.Size(); ++i) reps1.Append(_Sets[i]);
   for (int i = 1; i <= other._Sets.Size(); ++i) reps2.Append(other._Sets[i]);
   return QORTrdRep::AreIsometric(configuration, reps1, reps2, 0.04, squareLengthTol, ratio, options, report);
+} catch (const std::bad_alloc&) {
+  qor::similarity::RaiseNoMoreMemory("QORTrdSSet", __LINE__);
 }
 
 HRESULT QORTrdSSet::IsSimilar(QORTrdSSet&, double, QORTrdReport&) { return E_FAIL; }
