@@ -3,19 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "AddressLimit.h"
 #include "HostRunner.h"
 
 // Under an address-space limit, bookings of every provider and pooled cells
 // fail with the out-of-memory error, round after round, and the process
 // lives on. Sanitizers reserve address space of their own: release only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_NO_ADDRESS_LIMIT 1
-#endif
-#endif
-
 TEST(OutOfMemory, EveryProviderRaisesTheOutOfMemoryError) {
 #ifdef QOR_NO_ADDRESS_LIMIT
   GTEST_SKIP() << "address-space limits do not work under a sanitizer";

@@ -6,16 +6,8 @@
 #include <map>
 #include <string>
 
+#include "AddressLimit.h"
 #include "HostRunner.h"
-
-// Sanitizers reserve address space of their own: release only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_NO_ADDRESS_LIMIT 1
-#endif
-#endif
 
 TEST(SearchOutOfMemory, EveryStepGivesTheReportOrTheLibrarysError) {
 #ifdef QOR_NO_ADDRESS_LIMIT

@@ -8,26 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "../AddressLimit.h"
 #include "HostScenario.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULNewMetaBloc.h"
 #include "QORMathematics/QORZULemory.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
-
-namespace {
-
-// Current size of the address space, from /proc/self/statm (pages).
-size_t AddressSpaceBytes() {
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  unsigned long pages = 0;
-  if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-  std::fclose(f);
-  return pages * 4096ul;
-}
-
-}  // namespace
 
 // args: provider letter ('m', 'a', 'h', 'n', 's', 'x'), or 'c' for cells of
 // a class of the "TEMP" pool; args[1] "busy": every slot of the out-of-memory
@@ -51,7 +38,7 @@ QOR_HOST_SCENARIO(memory_exhaustion) {
     while (QORError* e = QORZULNoMoreMemoryError(1)) busy.push_back(e);
   // The limit leaves room for what the process already has, plus 96 MiB.
   rlimit lim{};
-  lim.rlim_cur = lim.rlim_max = AddressSpaceBytes() + (size_t(96) << 20);
+  lim.rlim_cur = lim.rlim_max = qortest::AddressSpaceBytes() + (size_t(96) << 20);
   if (setrlimit(RLIMIT_AS, &lim) != 0) return 4;
   int caught = 0;
   for (int round = 0; round < 3; ++round) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../similarity/search/BodyFaces.h"
+#include "../AddressLimit.h"
 #include "HostScenario.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORSoftwareConfiguration.h"
@@ -18,15 +19,6 @@
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 
 namespace {
-
-size_t AddressSpaceBytes() {
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  unsigned long pages = 0;
-  if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-  std::fclose(f);
-  return pages * 4096ul;
-}
 
 std::vector<unsigned char> Bytes(const QORTrdReport& report) {
   unsigned char* buffer = nullptr;
@@ -63,7 +55,7 @@ QOR_HOST_SCENARIO(similarity_under_limit) {
   rlimit old{};
   if (getrlimit(RLIMIT_AS, &old) != 0) return 4;
   rlimit lim = old;
-  lim.rlim_cur = AddressSpaceBytes() + (size_t(8) << 20);
+  lim.rlim_cur = qortest::AddressSpaceBytes() + (size_t(8) << 20);
   if (setrlimit(RLIMIT_AS, &lim) != 0) return 4;
   void* roomBlock = room ? std::malloc(room) : nullptr;
   if (room && !roomBlock) return 5;
