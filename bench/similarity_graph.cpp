@@ -1,4 +1,4 @@
-// Sub-graph search on valued graphs of 10^2 to 10^4 nodes beside Boost's
+// Sub-graph search on valued graphs of 10^2 to 3*10^4 nodes beside Boost's
 // vf2_subgraph_iso (the induced form, like the library's search) on the same
 // graphs. The target is a random bipartite graph with node values 0..7 and
 // link values 0..1, so it holds no triangle; the pattern is a valued
@@ -162,7 +162,7 @@ void BoostNone(benchmark::State& s) { Boost(s, false); }
 double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+  b->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
 }
 
 }  // namespace
