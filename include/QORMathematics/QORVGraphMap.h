@@ -14,6 +14,7 @@
 
 class QORSoftwareConfiguration;
 class QORZULProgressBar;
+class QORVGraphMapSearch;
 
 class QOR_API QORVGraphMap {
  public:
@@ -73,9 +74,10 @@ class QOR_API QORVGraphMap {
   QORListPtrQORVNode _Mapped[2];
   QORHTableVNode _MappedSet[2];
   QORListPtrQORVGraphMap _Children;
-  // The candidates of this map were made once; a root that has used them
-  // all does not make them again (it would find its instances again).
-  bool _CandidatesMade;
+  // Kept between runs, made by the first: whether the candidates were made
+  // and the walk that runs them. It takes the word that held that mark, so
+  // the map keeps its size and its members their places.
+  QORVGraphMapSearch* _Search;
 };
 
 #endif

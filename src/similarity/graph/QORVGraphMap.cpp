@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QORMathematics/QORZULError.h"
+#include "similarity/graph/QORVGraphMapSearch.h"
 
 namespace {
 constexpr HRESULT kInconsistent = static_cast<HRESULT>(0x8000FFFF);
@@ -21,7 +22,7 @@ void DumpSide(const QORListPtrQORVNode& nodes) {
 
 QORVGraphMap::QORVGraphMap(QORSoftwareConfiguration* config, QORVGraphOptions options, const QORVGraph* pattern,
                            const QORVGraph* target)
-    : _Config(config), _Options(options), _Graphs{pattern, target}, _CandidatesMade(false) {}
+    : _Config(config), _Options(options), _Graphs{pattern, target}, _Search(nullptr) {}
 
 QORVGraphMap::QORVGraphMap(const QORVGraphMap& o)
     : _Config(o._Config),
@@ -29,7 +30,7 @@ QORVGraphMap::QORVGraphMap(const QORVGraphMap& o)
       _Graphs{o._Graphs[0], o._Graphs[1]},
       _Mapped{o._Mapped[0], o._Mapped[1]},
       _MappedSet{o._MappedSet[0], o._MappedSet[1]},
-      _CandidatesMade(false) {}
+      _Search(nullptr) {}
 
 QORVGraphMap& QORVGraphMap::operator=(const QORVGraphMap& o) {
   if (this == &o) return *this;
@@ -41,13 +42,13 @@ QORVGraphMap& QORVGraphMap::operator=(const QORVGraphMap& o) {
     _Mapped[s] = o._Mapped[s];
     _MappedSet[s] = o._MappedSet[s];
   }
-  _CandidatesMade = false;
+  delete _Search;
+  _Search = nullptr;
   return *this;
 }
 
 QORVGraphMap::QORVGraphMap(const QORVGraphMap& from, QORVNode& p, QORVNode& t, unsigned char fresh)
-    : _Config(from._Config), _Options(from._Options), _Graphs{from._Graphs[0], from._Graphs[1]},
-      _CandidatesMade(false) {
+    : _Config(from._Config), _Options(from._Options), _Graphs{from._Graphs[0], from._Graphs[1]}, _Search(nullptr) {
   if (!fresh) {
     for (int s = 0; s < 2; ++s) {
       _Mapped[s] = from._Mapped[s];
@@ -65,6 +66,8 @@ QORVGraphMap::~QORVGraphMap() {
     _MappedSet[s].RemoveAll();
   }
   DeleteChildren();
+  delete _Search;
+  _Search = nullptr;
 }
 
 void QORVGraphMap::DeleteChildren() {
@@ -85,7 +88,8 @@ HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
   // A failed value comparison ends the branch like a mismatch.
   if (ValidateLastMapItem() != 0) return S_FALSE;
   if (_Mapped[0].Size() == _Graphs[0]->NodeCount() && CheckSubGraph()) return S_OK;
-  if (_Children.Size() == 0 && !_CandidatesMade) CreateCandidates();
+  if (!_Search) _Search = new QORVGraphMapSearch;
+  if (_Children.Size() == 0 && !_Search->candidatesMade) CreateCandidates();
 
   HRESULT r = S_FALSE;
   for (int i = 1; i <= _Children.Size() && r == S_FALSE; ++i) {
@@ -95,7 +99,13 @@ HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
       const double c = *counter, n = _Children.Size();
       SetProgress(bar, 100.0 * (c + i) / (c + n), 100.0);
     }
-    r = child->Run(nullptr, nullptr);
+    // A candidate runs once: the walk extends it in place. Where the walk
+    // cannot stand for it, it runs as a map, and so do the maps below it.
+    r = _Search->Walk(*_Graphs[0], *_Graphs[1], _Options, child->_Mapped[0], child->_Mapped[1]);
+    if (r == QORVGraphMapSearch::kRunAsMap) {
+      child->_Search = QORVGraphMapSearch::MapsOnly();
+      r = child->Run(nullptr, nullptr);
+    }
     if (r == S_OK) {
       _Mapped[0] = child->_Mapped[0];
       _Mapped[1] = child->_Mapped[1];
@@ -111,7 +121,7 @@ HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
 }
 
 HRESULT QORVGraphMap::CreateCandidates() {
-  _CandidatesMade = true;
+  _Search->candidatesMade = true;
   const QORVGraph& pattern = *_Graphs[0];
   const QORVGraph& target = *_Graphs[1];
   const QORMathBox box = _Options.GetLocalSearchBoxForInstance();

@@ -5,19 +5,19 @@
 #include "QORMathematics/QORWeekVersioning.h"
 #include "QORMathematics/QORZULError.h"
 #include "kernel/memory/QORZULPooledNew.h"
+#include "similarity/graph/QORVNodeForms.h"
 
 QORZUL_DEFINE_POOLED_NEW_N(QORVNode, "TEMP", 3)
 QORZUL_DEFINE_POOLED_NEW_N(QORHTableVNode, "TEMP", 3)
 QORZUL_DEFINE_POOLED_NEW_N(QORHTableVNodeAssocVLinks, "TEMP", 3)
 
 namespace {
-// Code-evolution tag of the neighbour queries: on (the default) they read the
-// neighbour table, off they walk the link list.
+// Code-evolution tag of the neighbour queries.
 constexpr const char* kEvolutionTag = "GRV";
 constexpr int kEvolutionWeek = 42;
-
-bool UseTable(const char* name) { return GetWeekVersioning(kEvolutionTag, kEvolutionWeek, name, 1) != 0; }
 }  // namespace
+
+bool QORVNodeUsesTable(const char* query) { return GetWeekVersioning(kEvolutionTag, kEvolutionWeek, query, 1) != 0; }
 
 // ---------------------------------------------------------------- node set
 
@@ -183,7 +183,7 @@ void QORVNode::RemoveLink(QORVLink* link) {
 unsigned char QORVNode::IsLinkedTo(QORVNode& node) const { return _Neighbours.LocateItem(&node) >= 0 ? 1 : 0; }
 
 unsigned char QORVNode::IsLinkedTo(QORListPtrQORVNode& nodes) const {
-  if (UseTable("IsLinkedTo")) {
+  if (QORVNodeUsesTable("IsLinkedTo")) {
     for (int i = 1; i <= nodes.Size(); ++i)
       if (nodes[i] && _Neighbours.LocateItem(nodes[i]) >= 0) return 1;
     return 0;
@@ -197,7 +197,7 @@ unsigned char QORVNode::IsLinkedTo(QORListPtrQORVNode& nodes) const {
 }
 
 void QORVNode::GetLinkedNodes(QORListPtrQORVNode& out) const {
-  if (UseTable("GetLinkedNodes")) {
+  if (QORVNodeUsesTable("GetLinkedNodes")) {
     _Neighbours.GetNodes(out);
     return;
   }
@@ -210,7 +210,7 @@ void QORVNode::GetLinkedNodes(QORListPtrQORVNode& out) const {
 
 void QORVNode::GetCommonLinkedNodes(QORVNode& other, QORListPtrQORVNode& out) const {
   out.RemoveAll(QORCollec::KeepAllocation);
-  if (UseTable("GetCommonLinkedNodes")) {
+  if (QORVNodeUsesTable("GetCommonLinkedNodes")) {
     QORListPtrQORVNode theirs;
     other.GetLinkedNodes(theirs);
     for (int i = 1; i <= theirs.Size(); ++i)
@@ -224,7 +224,7 @@ void QORVNode::GetCommonLinkedNodes(QORVNode& other, QORListPtrQORVNode& out) co
 }
 
 HRESULT QORVNode::FindSameValueLink(QORVLink& link, QORVNode* a, QORVNode* b, QORVNode* neighbour) {
-  if (UseTable("FindSameValueLink")) {
+  if (QORVNodeUsesTable("FindSameValueLink")) {
     void* assoc = nullptr;
     if (!neighbour || _Neighbours.LocateItem(neighbour, &assoc) < 0 || !assoc) return 1;
     const auto& links = *static_cast<QORListPtrQORVLink*>(assoc);

@@ -122,6 +122,36 @@ TEST(SubGraphSearch, ReusableNodesNeverRepeatAMapping) {
   }
 }
 
+// A target that lists one node twice is searched as it always was: the node
+// is a candidate at both of its places, and a mapping never pairs it twice.
+// (The graph mends its list before it goes, or it would delete the node twice.)
+TEST(SubGraphSearch, NodeListedTwiceIsACandidateAtBothPlaces) {
+  auto* a = new graphtest::IntNode(0);
+  auto* b = new graphtest::IntNode(0);
+  QORListPtrQORVNode nodes;
+  QORListPtrQORVLink links;
+  nodes.Append(a);
+  nodes.Append(a);
+  nodes.Append(b);
+  IntGraph target(nodes, links, QORVGraphOptions(), true);
+  std::unique_ptr<IntGraph> pattern(MakeGraph({0, 0}, {}));
+  QORListPtrQORVGraphMap maps;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(target.SeekSubGraph(*pattern, maps, nullptr), S_OK);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::vector<QORVNode*>> found;
+  for (int i = 1; i <= maps.Size(); ++i) {
+    found.push_back({maps[i]->GetMappedNodes(1)[1], maps[i]->GetMappedNodes(1)[2]});
+    delete maps[i];
+  }
+  EXPECT_EQ(found, (std::vector<std::vector<QORVNode*>>{{a, b}, {a, b}, {b, a}}));
+  QORListPtrQORVNode mended;
+  mended.Append(a);
+  mended.Append(new graphtest::IntNode(0));
+  mended.Append(b);
+  EXPECT_EQ(target.ReorderNodes(mended), S_OK);
+}
+
 TEST(SubGraphSearch, ResultMapsInsertReorderAndDump) {
   std::unique_ptr<IntGraph> target(MakeGraph({0, 0, 0}, kTriangle));
   std::unique_ptr<IntGraph> pattern(MakeGraph({0, 0, 0}, kTriangle));
