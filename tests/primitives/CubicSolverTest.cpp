@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <random>
@@ -18,6 +22,12 @@ struct Case {
   int count;
   std::vector<double> roots;  // in the solver's order
 };
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
 
 TEST(CubicSolver, RootsInTheirOrder) {
   const Case cases[] = {
@@ -48,6 +58,76 @@ TEST(CubicSolver, RootsInTheirOrder) {
   double roots[3];
   Solver(1e-11, 1, -3, 2, count, roots);
   EXPECT_EQ(count, 3);
+}
+
+// The bits of ordinary cubics (roots and coefficients well inside the double
+// range) as they have always come out: every branch, quadratics and clusters
+// of close roots included.
+struct Coefficients {
+  double a, b, c, d;
+};
+
+std::vector<Coefficients> OrdinaryCubics() {
+  std::vector<Coefficients> out;
+  for (double a : {1.0, -2.0, 0.5, 3.0})
+    for (int r1 = -3; r1 <= 3; ++r1)
+      for (int r2 = r1; r2 <= 3; ++r2)
+        for (int r3 = r2; r3 <= 3; ++r3)
+          out.push_back({a, -a * (r1 + r2 + r3), a * (r1 * r2 + r1 * r3 + r2 * r3), -a * r1 * r2 * r3});
+  std::mt19937_64 gen(48);
+  auto u = [&](double lo, double hi) { return lo + (hi - lo) * double(gen() >> 11) * 0x1p-53; };
+  for (int n = 0; n < 6000; ++n) {
+    const double scale = std::ldexp(1.0, int(u(-30, 30)));
+    const double r1 = u(-10, 10) * scale;
+    const double r2 = (n % 3 == 0) ? r1 * (1 + u(-1e-7, 1e-7)) : u(-10, 10) * scale;
+    const double r3 = (n % 5 == 0) ? r2 * (1 + u(-1e-7, 1e-7)) : u(-10, 10) * scale;
+    const double a = (n % 7 == 0) ? -1.0 : u(0.001, 1000);
+    if (n % 4 == 3) {  // one real root and a complex pair
+      const double re = u(-10, 10) * scale, im = u(0.01, 10) * scale;
+      out.push_back({a, -a * (r1 + 2 * re), a * (2 * r1 * re + re * re + im * im), -a * r1 * (re * re + im * im)});
+    } else {
+      out.push_back({a, -a * (r1 + r2 + r3), a * (r1 * r2 + r1 * r3 + r2 * r3), -a * r1 * r2 * r3});
+    }
+  }
+  for (int n = 0; n < 500; ++n) out.push_back({u(-1e-12, 1e-12), u(-100, 100), u(-100, 100), u(-100, 100)});
+  for (int n = 0; n < 500; ++n) out.push_back({u(-100, 100), u(-100, 100), u(-100, 100), u(-100, 100)});
+  return out;
+}
+
+TEST(CubicSolver, OrdinaryCubicsKeepTheirBits) {
+  const Case pinned[] = {
+      {0x1.8p+1, -0x1.8p+0, -0x1.dp+2, 0x1p-3, 3, {0x1.d136935f8a9f2p+0, -0x1.559ca421bc024p+0, 0x1.1984308c58cap-6}},
+      {-0x1.6666666666666p-1, 0x1.0cccccccccccdp+1, 0x1.3333333333333p-2, -0x1.e666666666666p+0, 3,
+       {0x1.677c23afed493p+1, -0x1.c8b17bb75671dp-1, 0x1.1560767bd0a6ap+0}},
+      {0x1p+0, -0x1.800000d6bf94dp+1, 0x1.800001ad7f29bp+1, -0x1.000001ad7f29bp+0, 3,
+       {0x1.0000008f2a633p+0, 0x1.0000008f2a633p+0, 0x1.0000008f2a633p+0}},
+      {0x1.47ae147ae147bp-8, 0x1.f4p+9, -0x1.4p+1, 0x1.cp+2, 1, {-0x1.86a00051ebd03p+17}},
+      {0x1p+0, 0x1.e848p+19, 0x1.0c6f7a0b5ed8dp-20, -0x1.f4p+9, 3,
+       {0x1.030df815ad3bfp-5, -0x1.e848000000665p+19, -0x1.030d91cp-5}},
+      {0x1.c25c268497682p-44, 0x1p+0, -0x1.8p+1, 0x1p+1, 2, {0x1p+1, 0x1p+0}},
+  };
+  for (const Case& k : pinned) {
+    int count = -1;
+    double roots[3];
+    Solver(k.a, k.b, k.c, k.d, count, roots);
+    ASSERT_EQ(count, k.count) << k.a << " " << k.b << " " << k.c << " " << k.d;
+    for (int i = 0; i < count; ++i) EXPECT_EQ(Bits(roots[i]), Bits(k.roots[i])) << k.a << " " << i;
+  }
+  // Counts and root bits of every ordinary cubic, folded (FNV-1a).
+  uint64_t digest = 1469598103934665603ull;
+  auto fold = [&digest](uint64_t v) {
+    for (int i = 0; i < 8; ++i) digest = (digest ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
+  const std::vector<Coefficients> all = OrdinaryCubics();
+  for (const Coefficients& k : all) {
+    int count = -1;
+    double roots[3];
+    Solver(k.a, k.b, k.c, k.d, count, roots);
+    fold(static_cast<uint64_t>(count));
+    for (int i = 0; i < count; ++i) fold(Bits(roots[i]));
+  }
+  EXPECT_EQ(all.size(), 7336u);
+  EXPECT_EQ(digest, 0x4574f952c15ac910ull);
 }
 
 // Roots substituted back; a cluster of close roots must never give NaN.
