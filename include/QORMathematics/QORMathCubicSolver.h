@@ -11,7 +11,9 @@
 // equation when b is 0. Roots are taken as zero, equal or symmetric within
 // bands relative to the size of the coefficients, so the results do not
 // depend on the scale of the roots. Never writes a NaN root for finite
-// coefficients.
+// coefficients: where a term leaves the double range the equation is solved
+// again scaled by powers of two, and a root beyond the range is written as
+// an infinity of its sign.
 QOR_API void Solver(double a, double b, double c, double d, int& count, double* roots);
 
 #endif

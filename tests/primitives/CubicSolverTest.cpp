@@ -130,6 +130,142 @@ TEST(CubicSolver, OrdinaryCubicsKeepTheirBits) {
   EXPECT_EQ(digest, 0x4574f952c15ac910ull);
 }
 
+// Checked in long double, whose range holds every term: no root is NaN, an
+// infinite one lies beyond the double range by the bound on the roots, and
+// the largest finite one solves the polynomial to the size of its terms (the
+// smaller ones may carry the closed form's cancellation).
+void CheckRoots(double a, double b, double c, double d, int count, const double* roots) {
+  const bool quadratic = std::fabs(a) < 1e-12;
+  const long double A = quadratic ? 0.0L : a, B = b, C = c, D = d;
+  // Fujiwara's bound on the magnitude of the roots of what is solved.
+  long double bound = 0;
+  if (!quadratic)
+    bound = 2 * std::max({std::fabs(B / A), std::sqrt(std::fabs(C / A)), std::cbrt(std::fabs(D / A))});
+  else if (B != 0)
+    bound = 2 * std::max(std::fabs(C / B), std::sqrt(std::fabs(D / B)));
+  else if (C != 0)
+    bound = std::fabs(D / C);
+  const ::testing::Message where = ::testing::Message() << a << " " << b << " " << c << " " << d;
+  int largest = -1;
+  for (int i = 0; i < count; ++i) {
+    ASSERT_FALSE(std::isnan(roots[i])) << where << " root " << i;
+    if (std::isinf(roots[i]))
+      EXPECT_GT(bound, static_cast<long double>(DBL_MAX)) << where << " root " << i;
+    else if (largest < 0 || std::fabs(roots[i]) > std::fabs(roots[largest]))
+      largest = i;
+  }
+  if (largest < 0 || roots[largest] == 0.0) return;
+  const long double X = roots[largest];
+  const long double residual = std::fabs(((A * X + B) * X + C) * X + D);
+  const long double size = std::fabs(A * X * X * X) + std::fabs(B * X * X) + std::fabs(C * X) + std::fabs(D);
+  // A root among the subnormals holds fewer digits.
+  const long double slope = std::fabs((3 * A * X + 2 * B) * X + C);
+  EXPECT_LE(residual, 1e-9L * size + slope * DBL_TRUE_MIN) << where << " root " << largest << " = " << X;
+}
+
+// Coefficients at the ends of the double range and in its subnormals: no
+// root is NaN, each finite one solves the polynomial.
+TEST(CubicSolver, CoefficientsAtTheEndsOfTheRange) {
+  const double values[] = {DBL_MAX, -DBL_MAX, 1e300, 1e155, 1e100, 5e-324, DBL_MIN / 3, 1e-300, 0.0, -0.0, 1, -2.5};
+  for (double a : values)
+    for (double b : values)
+      for (double c : values)
+        for (double d : values) {
+          int count = -1;
+          double roots[3];
+          Solver(a, b, c, d, count, roots);
+          ASSERT_TRUE(count >= 0 && count <= 3);
+          CheckRoots(a, b, c, d, count, roots);
+        }
+  // Random significands and exponents over the whole range.
+  std::mt19937_64 gen(4848);
+  auto coefficient = [&gen]() {
+    if (gen() % 8 == 0) return 0.0;
+    const double m = 1.0 + double(gen() >> 11) * 0x1p-53;
+    return std::ldexp(gen() % 2 ? m : -m, static_cast<int>(gen() % 2098) - 1074);
+  };
+  for (int n = 0; n < 50000; ++n) {
+    const double a = coefficient(), b = coefficient(), c = coefficient(), d = coefficient();
+    int count = -1;
+    double roots[3];
+    Solver(a, b, c, d, count, roots);
+    CheckRoots(a, b, c, d, count, roots);
+  }
+}
+
+// The ordinary cubics with their roots scaled by 2^t, and the ordinary
+// quadratics multiplied by 2^s: their terms leave the double range on the
+// way, the roots come out as the ordinary ones scaled.
+TEST(CubicSolver, ScaledPolynomialsGiveScaledRoots) {
+  auto normal = [](double v) { return v == 0.0 || std::fabs(v) >= DBL_MIN; };
+  int compared = 0;
+  for (const Coefficients& k : OrdinaryCubics()) {
+    int n0 = -1;
+    double r0[3];
+    Solver(k.a, k.b, k.c, k.d, n0, r0);
+    const bool quadratic = std::fabs(k.a) < 1e-12;
+    if (quadratic && k.b == 0.0) continue;
+    for (int shift : {-1000, -300, 300, 900}) {
+      if (!quadratic && (shift == -1000 || shift == 900)) continue;
+      if (quadratic && (shift == -300 || shift == 300)) continue;
+      // Cubic: x -> x / 2^shift; quadratic: the coefficients times 2^shift.
+      const double s[4] = {quadratic ? 0.0 : k.a, std::ldexp(k.b, shift), std::ldexp(k.c, quadratic ? shift : 2 * shift),
+                           std::ldexp(k.d, quadratic ? shift : 3 * shift)};
+      if (!normal(s[1]) || !normal(s[2]) || !normal(s[3])) continue;
+      int n = -1;
+      double r[3];
+      Solver(s[0], s[1], s[2], s[3], n, r);
+      ASSERT_EQ(n, n0) << k.a << " " << k.b << " " << k.c << " " << k.d << " shifted " << shift;
+      const int rootShift = quadratic ? 0 : shift;
+      double largest = 0.0;
+      for (int i = 0; i < n0; ++i) largest = std::max(largest, std::fabs(r0[i]));
+      for (int i = 0; i < n0; ++i)
+        EXPECT_NEAR(std::ldexp(r[i], -rootShift), r0[i], 1e-12 * largest)
+            << k.a << " " << k.b << " " << k.c << " " << k.d << " shifted " << shift << " root " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 10000);
+  // Integer roots far from 1 come out exact.
+  const double tiny = std::ldexp(1.0, -350), huge = std::ldexp(1.0, 300);
+  const Case exact[] = {
+      {1, -6 * tiny, 11 * tiny * tiny, -6 * tiny * tiny * tiny, 3, {2 * tiny, tiny, 3 * tiny}},
+      {1, -6 * huge, 11 * huge * huge, -6 * huge * huge * huge, 3, {2 * huge, huge, 3 * huge}},
+  };
+  for (const Case& k : exact) {
+    int count = -1;
+    double roots[3];
+    Solver(k.a, k.b, k.c, k.d, count, roots);
+    ASSERT_EQ(count, k.count);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(roots[i], k.roots[i]) << k.b << " " << i;
+  }
+}
+
+// A root beyond the range is an infinity of its sign; beside it the others
+// keep their digits, or are 0 when below the band of its size.
+TEST(CubicSolver, RootsBeyondTheRangeAreInfinite) {
+  const Case cases[] = {
+      {1e-300, 1e-300, 1e100, 1e100, 2, {-1, -INFINITY}},  // solved as b x^2 + c x + d: -1 and -1e400
+      {0, 1e-300, -1e100, 1e100, 2, {INFINITY, 1}},
+      {1e-11, 1e300, 0, 0, 3, {0, -INFINITY, 0}},
+      {-1e-11, 1e300, 0, 1e300, 3, {0, 0, INFINITY}},
+      {1, -DBL_MAX, -DBL_MAX, DBL_MAX, 3, {0, 0, DBL_MAX}},  // the largest root just in range
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.a << " " << k.b << " " << k.c << " " << k.d);
+    int count = -1;
+    double roots[3];
+    Solver(k.a, k.b, k.c, k.d, count, roots);
+    ASSERT_EQ(count, k.count);
+    for (int i = 0; i < count; ++i) {
+      if (std::isinf(k.roots[i]) || k.roots[i] == 0.0)
+        EXPECT_EQ(roots[i], k.roots[i]) << i;
+      else
+        EXPECT_NEAR(roots[i], k.roots[i], 1e-15 * std::fabs(k.roots[i])) << i;
+    }
+  }
+}
+
 // Roots substituted back; a cluster of close roots must never give NaN.
 TEST(CubicSolver, RootsSatisfyThePolynomialAndAreFinite) {
   std::mt19937_64 gen(12345);
