@@ -324,6 +324,47 @@ QORMathVector Cross(const double a[3], const double b[3]) {
   return QORMathVector(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]);
 }
 
+// A vector normal to u (not null): the first of two fixed choices unless u
+// lies too close to its axis.
+QORMathVector NormalTo(const QORMathVector& u, double large) {
+  return u.GetX() * u.GetX() + u.GetZ() * u.GetZ() > large * large ? QORMathVector(u.GetZ(), 0.0, -u.GetX())
+                                                                   : QORMathVector(0.0, u.GetZ(), -u.GetY());
+}
+
+// Three values of which some vectors came out null: the rows of S - l I gave
+// no cross product, the eigenspace of l is numerically wider than a line (the
+// values nearly coincide) and any unit vector normal to the others in it
+// will do. One null vector becomes the cross product of the other two; two
+// become a unit normal to the third and their cross product; three the
+// canonical frame.
+void CompleteNullVectors(QORMathVector v[3], double large, double squareEpsilon) {
+  int nulls = 0, kept = -1;
+  for (int i = 0; i < 3; ++i)
+    if (v[i].SquareNorm() == 0.0)
+      ++nulls;
+    else if (kept < 0)
+      kept = i;
+  if (nulls == 0) return;
+  if (nulls == 3) {
+    v[0] = QORMathI, v[1] = QORMathJ, v[2] = QORMathK;
+    return;
+  }
+  QORMathVector w = NormalTo(v[kept], large);
+  w.Normalize();
+  if (nulls == 1) {
+    const int k = v[0].SquareNorm() == 0.0 ? 0 : v[1].SquareNorm() == 0.0 ? 1 : 2;
+    const QORMathVector c = v[(k + 1) % 3] ^ v[(k + 2) % 3];
+    // The other two parallel: a normal to them.
+    v[k] = c.SquareNorm() < squareEpsilon ? w : c;
+    v[k].Normalize();
+    return;
+  }
+  QORMathVector t = v[kept] ^ w;
+  t.Normalize();
+  for (int i = 0, filled = 0; i < 3; ++i)
+    if (i != kept) v[i] = filled++ == 0 ? w : t;
+}
+
 }  // namespace
 
 void QORMath3x3Matrix::EigenFromValues(int count, double values[3], QORMathVector vectors[3], const double S[3][3],
@@ -356,9 +397,7 @@ void QORMath3x3Matrix::EigenFromValues(int count, double values[3], QORMathVecto
       for (int i = 1; i < 3; ++i)
         if (RowSquare(B[i]) > RowSquare(B[big])) big = i;
       const QORMathVector u(B[big][0], B[big][1], B[big][2]);
-      const QORMathVector w = u.GetX() * u.GetX() + u.GetZ() * u.GetZ() > large * large
-                                  ? QORMathVector(u.GetZ(), 0.0, -u.GetX())
-                                  : QORMathVector(0.0, u.GetZ(), -u.GetY());
+      const QORMathVector w = NormalTo(u, large);
       vectors[k] = w;
       vectors[k + 1] = u ^ w;
       k += 2;
@@ -505,6 +544,10 @@ void QORMath3x3Matrix::EigenVectors(int& count, double values[3], unsigned char 
     values[i] *= m;
     if (std::fabs(values[i]) < ee) values[i] = 0.0;
   }
+  // Every vector the count includes is a unit vector, or flagged dependent.
+  if (count == 3) CompleteNullVectors(vectors, qor::prim::LargeEpsgRel(), e2);
+  for (int j = 0; j < count; ++j)
+    if (vectors[j].SquareNorm() == 0.0) independent[j] = 0;
   for (int j = 1; j < count; ++j)
     for (int i = 0; i < j; ++i)
       if ((vectors[i] ^ vectors[j]).SquareNorm() < e2) independent[j] = 0;

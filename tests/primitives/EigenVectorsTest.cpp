@@ -160,4 +160,61 @@ TEST(EigenVectors, OrdinaryMatricesKeepTheirBits) {
   EXPECT_EQ(digest, 0x184156ab06d42c51ull);
 }
 
+// R diag(1, 1 + s, 1 - s) R^T: the three values nearly coincide and any
+// orthonormal basis is an eigenbasis. Both forms give three orthonormal
+// vectors, each an eigenvector within the spread, all flagged independent.
+TEST(EigenVectors, NearlyEqualValuesGiveAWholeBasis) {
+  Draws draw(4096);
+  for (const double spread : {1e-8, 1e-10, 1e-11, 1e-12}) {
+    for (int n = 0; n < (spread == 1e-10 ? 4096 : 1024); ++n) {
+      SCOPED_TRACE(::testing::Message() << "spread " << spread << " case " << n);
+      const QORMath3x3Matrix A = Matrix(draw.Symmetric(1, 1 + spread, 1 - spread));
+      int count = -1;
+      double values[3];
+      unsigned char independent[3], done = 0;
+      QORMathVector v[3];
+      A.EigenVectors(count, values, independent, v, done);
+      ASSERT_EQ(count, 3);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(v[i].Norm(), 1.0, 1e-12) << i;
+        EXPECT_EQ(independent[i], 1) << i;
+        EXPECT_LE((A * v[i] - values[i] * v[i]).Norm(), 4 * spread) << i;
+        for (int j = i + 1; j < 3; ++j) EXPECT_LE(std::fabs(v[i] * v[j]), 1e-9) << i << " " << j;
+      }
+      int count3 = -1;
+      double values3[3];
+      QORMathVector v3[3];
+      A.EigenVectors(count3, values3, v3);
+      ASSERT_EQ(count3, 3);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ((v3[i] - v[i]).SquareNorm(), 0.0) << i;
+    }
+  }
+}
+
+// A vector left null (one value counted, its vector not given by the rows)
+// is flagged dependent.
+TEST(EigenVectors, FlagsSayWhatIsReturned) {
+  Draws draw(12);
+  int nullOnes = 0;
+  for (int n = 0; n < 512; ++n) {
+    int count = -1;
+    double values[3];
+    unsigned char independent[3], done = 0;
+    QORMathVector v[3];
+    Matrix(draw.Symmetric(1, 1, 1 + 1e-12)).EigenVectors(count, values, independent, v, done);
+    ASSERT_GE(count, 1);
+    for (int i = 0; i < count; ++i) {
+      const bool null = v[i].SquareNorm() == 0.0;
+      nullOnes += null ? 1 : 0;
+      if (null) {
+        EXPECT_EQ(independent[i], 0) << n << " " << i;
+      }
+      if (count == 3) {
+        EXPECT_FALSE(null) << n << " " << i;
+      }
+    }
+  }
+  EXPECT_GT(nullOnes, 0);
+}
+
 }  // namespace
