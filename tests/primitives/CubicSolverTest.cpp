@@ -13,6 +13,7 @@
 
 #include "HostRunner.h"
 
+#include "BitsDigest.h"
 #include "QORMathematics/QORMathCubicSolver.h"
 
 namespace {
@@ -23,11 +24,7 @@ struct Case {
   std::vector<double> roots;  // in the solver's order
 };
 
-uint64_t Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using qortest::Bits;
 
 TEST(CubicSolver, RootsInTheirOrder) {
   const Case cases[] = {
@@ -114,20 +111,17 @@ TEST(CubicSolver, OrdinaryCubicsKeepTheirBits) {
     for (int i = 0; i < count; ++i) EXPECT_EQ(Bits(roots[i]), Bits(k.roots[i])) << k.a << " " << i;
   }
   // Counts and root bits of every ordinary cubic, folded (FNV-1a).
-  uint64_t digest = 1469598103934665603ull;
-  auto fold = [&digest](uint64_t v) {
-    for (int i = 0; i < 8; ++i) digest = (digest ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
-  };
+  qortest::Digest digest;
   const std::vector<Coefficients> all = OrdinaryCubics();
   for (const Coefficients& k : all) {
     int count = -1;
     double roots[3];
     Solver(k.a, k.b, k.c, k.d, count, roots);
-    fold(static_cast<uint64_t>(count));
-    for (int i = 0; i < count; ++i) fold(Bits(roots[i]));
+    digest.Fold(static_cast<uint64_t>(count));
+    for (int i = 0; i < count; ++i) digest.Fold(Bits(roots[i]));
   }
   EXPECT_EQ(all.size(), 7336u);
-  EXPECT_EQ(digest, 0x4574f952c15ac910ull);
+  EXPECT_EQ(digest.Value(), 0x4574f952c15ac910ull);
 }
 
 // Checked in long double, whose range holds every term: no root is NaN, an

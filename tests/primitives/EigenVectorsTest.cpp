@@ -8,15 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "BitsDigest.h"
 #include "QORMathematics/QORMath3x3Matrix.h"
 
 namespace {
 
-uint64_t Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+using qortest::Bits;
 
 struct Coefficients {
   double c[9];
@@ -134,10 +131,7 @@ TEST(EigenVectors, OrdinaryMatricesKeepTheirBits) {
     }
   }
   // Count, flags, values and vector bits of every ordinary matrix, folded (FNV-1a).
-  uint64_t digest = 1469598103934665603ull;
-  auto fold = [&digest](uint64_t v) {
-    for (int i = 0; i < 8; ++i) digest = (digest ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ull;
-  };
+  qortest::Digest digest;
   const std::vector<Coefficients> all = OrdinaryMatrices();
   for (const Coefficients& m : all) {
     int count = -1;
@@ -145,19 +139,19 @@ TEST(EigenVectors, OrdinaryMatricesKeepTheirBits) {
     unsigned char independent[3] = {9, 9, 9}, done = 9;
     QORMathVector vectors[3];
     Matrix(m).EigenVectors(count, values, independent, vectors, done);
-    fold(static_cast<uint64_t>(count));
-    fold(done);
-    for (unsigned char f : independent) fold(f);
+    digest.Fold(static_cast<uint64_t>(count));
+    digest.Fold(done);
+    for (unsigned char f : independent) digest.Fold(f);
     for (int i = 0; i < count; ++i) {
       ASSERT_GT(vectors[i].SquareNorm(), 0.0);
-      fold(Bits(values[i]));
-      fold(Bits(vectors[i].GetX()));
-      fold(Bits(vectors[i].GetY()));
-      fold(Bits(vectors[i].GetZ()));
+      digest.Fold(Bits(values[i]));
+      digest.Fold(Bits(vectors[i].GetX()));
+      digest.Fold(Bits(vectors[i].GetY()));
+      digest.Fold(Bits(vectors[i].GetZ()));
     }
   }
   EXPECT_EQ(all.size(), 3800u);
-  EXPECT_EQ(digest, 0x184156ab06d42c51ull);
+  EXPECT_EQ(digest.Value(), 0x184156ab06d42c51ull);
 }
 
 // R diag(1, 1 + s, 1 - s) R^T: the three values nearly coincide and any
