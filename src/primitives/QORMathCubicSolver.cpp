@@ -240,6 +240,8 @@ void Solver(double a, double b, double c, double d, int& count, double* roots) {
   int n = 0;
   double r[3];
   InRange in;
+  // Coefficients out of the range themselves are solved as they come.
+  const bool finite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 
   if (std::fabs(a) < e) {
     if (b == 0.0) {
@@ -251,10 +253,10 @@ void Solver(double a, double b, double c, double d, int& count, double* roots) {
       return;
     }
     Quadratic(b, c, d, n, r, in);
-    if (!in.Ok()) ScaledQuadratic(b, c, d, n, r);
+    if (!in.Ok() && finite) ScaledQuadratic(b, c, d, n, r);
   } else {
     Monic(in.Div(b, a), in.Div(c, a), in.Div(d, a), n, r, in);
-    if (!in.Ok()) {
+    if (!in.Ok() && finite) {
       // x = 2^p y with 2^p the size of the roots: the monic coefficients in y
       // are then at most 2, 4 and 8, taken straight from the raw ones.
       const int ea = std::ilogb(a);

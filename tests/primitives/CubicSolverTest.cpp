@@ -171,6 +171,16 @@ TEST(CubicSolver, CoefficientsAtTheEndsOfTheRange) {
           ASSERT_TRUE(count >= 0 && count <= 3);
           CheckRoots(a, b, c, d, count, roots);
         }
+  // Coefficients out of the range are solved as they come.
+  for (double bad : {NAN, INFINITY, -INFINITY})
+    for (int at = 0; at < 4; ++at) {
+      double k[4] = {1, -2.5, 1e155, 5e-324};
+      k[at] = bad;
+      int count = -1;
+      double roots[3];
+      Solver(k[0], k[1], k[2], k[3], count, roots);
+      EXPECT_TRUE(count >= 0 && count <= 3);
+    }
   // Random significands and exponents over the whole range.
   std::mt19937_64 gen(4848);
   auto coefficient = [&gen]() {
