@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+
+#include "platform/hostsys/QORSysWholeFile.h"
 
 namespace qor::hostsys {
 
@@ -27,6 +31,8 @@ namespace {
 struct OpenFile {
   FILE* stream;
   bool exhausted;  // a read found the end with nothing left
+  // Set for a new file that takes its target's place when closed whole.
+  std::unique_ptr<qor::hostsys::FileReplacement> replacing;
 };
 
 // The table is never destroyed: reports are written during unload.
@@ -74,24 +80,37 @@ HRESULT QORFOpen(const char* path, const char* mode, int* fileNumber) {
   std::string m = CheckedMode(mode);
   if (!path || !*path || !fileNumber || m.empty()) return E_INVALIDARG;
   std::string native = qor::hostsys::NativePath(path);
-  FILE* f = std::fopen(native.c_str(), m.c_str());
+  FILE* f = nullptr;
+  if (m == "re") {
+    // A reader never waits on a FIFO nor reads a device without end.
+    const int fd = qor::hostsys::OpenRegularFile(native);
+    if (fd < 0) return FromErrno();
+    f = ::fdopen(fd, "r");
+    if (!f) {
+      const HRESULT hr = FromErrno();
+      ::close(fd);
+      return hr;
+    }
+  } else {
+    f = std::fopen(native.c_str(), m.c_str());
+  }
   if (!f) return FromErrno();
   FileTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
   *fileNumber = ++t.last;
-  t.files[*fileNumber] = {f, false};
+  t.files[*fileNumber] = {f, false, nullptr};
   return S_OK;
 }
 
 namespace qor::hostsys {
 
-HRESULT AdoptStream(std::FILE* stream, int* fileNumber) {
+HRESULT AdoptStream(std::FILE* stream, int* fileNumber, std::unique_ptr<FileReplacement> replacing) {
   if (fileNumber) *fileNumber = 0;
   if (!stream || !fileNumber) return E_INVALIDARG;
   FileTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
   *fileNumber = ++t.last;
-  t.files[*fileNumber] = {stream, false};
+  t.files[*fileNumber] = {stream, false, std::move(replacing)};
   return S_OK;
 }
 
@@ -99,15 +118,25 @@ HRESULT AdoptStream(std::FILE* stream, int* fileNumber) {
 
 HRESULT QORFClose(int fileNumber) {
   FILE* f = nullptr;
+  std::unique_ptr<qor::hostsys::FileReplacement> replacing;
   {
     FileTable& t = Table();
     std::lock_guard<std::mutex> g(t.lock);
     auto it = t.files.find(fileNumber);
     if (it == t.files.end()) return E_INVALIDARG;
     f = it->second.stream;
+    replacing = std::move(it->second.replacing);
     t.files.erase(it);
   }
-  return std::fclose(f) == 0 ? S_OK : E_FAIL;
+  bool ok = true;
+  if (replacing) {
+    // Only a file written whole takes the target's place.
+    ok = std::fflush(f) == 0 && !std::ferror(f);
+    ok = ok && replacing->Commit();
+    if (!ok) replacing->Abandon();
+  }
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? S_OK : E_FAIL;
 }
 
 HRESULT QORFWrite(int fileNumber, const void* buffer, std::size_t bytes, std::size_t* written) {
@@ -160,38 +189,30 @@ HRESULT QORFTell(int fileNumber, int64_t* position) {
 HRESULT QORFCopy(const char* from, const char* to, int overwrite) {
   if (!from || !to || !*from || !*to) return E_INVALIDARG;
   std::string src = qor::hostsys::NativePath(from), dst = qor::hostsys::NativePath(to);
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = qor::hostsys::OpenRegularFile(src);
   if (in < 0) return FromErrno();
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-  int out = ::open(dst.c_str(), flags, 0644);
-  if (out < 0) {
-    HRESULT hr = FromErrno();
+  qor::hostsys::FileReplacement copy;
+  if (!copy.Begin(dst, 0644)) {
+    const HRESULT hr = FromErrno();
     ::close(in);
     return hr;
   }
   char buf[65536];
-  HRESULT hr = S_OK;
+  bool ok = true;
   for (;;) {
     ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0) hr = E_FAIL;
+      ok = n == 0;
       break;
     }
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        hr = E_FAIL;
-        break;
-      }
-      done += w;
+    if (!copy.WriteAll(buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
     }
-    if (hr != S_OK) break;
   }
   ::close(in);
-  if (::close(out) != 0) hr = E_FAIL;
-  return hr;
+  return ok && copy.Commit(overwrite != 0) ? S_OK : E_FAIL;
 }
 
 int _QORFileAccess(const char* path, int mode, int) {

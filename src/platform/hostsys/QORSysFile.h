@@ -8,13 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "QORMathematics/QORBase.h"
 #include "QORMathematics/QORUnicodeString.h"
+#include "platform/hostsys/QORSysWholeFile.h"
 
 // mode: "r", "w", "a", "r+", "w+" or "a+", with an optional 'b' or 't'.
 // S_OK and *fileNumber > 0 on success; a negative code and 0 otherwise.
+// "r" takes regular files only: a FIFO, device or directory is refused at
+// once.
 HRESULT QORFOpen(const char* path, const char* mode, int* fileNumber);
 HRESULT QORFClose(int fileNumber);
 // Writes all bytes; *written (when given) receives the count written.
@@ -30,8 +34,9 @@ int QORFEof(int fileNumber);
 // origin: 0 from the start, 1 from the current position, 2 from the end.
 HRESULT QORFSeek(int fileNumber, int64_t offset, int origin);
 HRESULT QORFTell(int fileNumber, int64_t* position);
-// Copies a file; an existing target is replaced only when overwrite is
-// non-zero.
+// Copies a regular file; an existing target is replaced only when overwrite
+// is non-zero, and then as a whole (see FileReplacement). A copy that fails
+// leaves no file of its own behind.
 HRESULT QORFCopy(const char* from, const char* to, int overwrite);
 
 // 0 when the path exists with the access asked (0 existence, 2 write, 4 read,
@@ -54,7 +59,10 @@ namespace qor::hostsys {
 // The path as the system reads it: '\' becomes '/'.
 std::string NativePath(const char* path);
 // Gives an open stream a file number (the table then owns and closes it).
-HRESULT AdoptStream(std::FILE* stream, int* fileNumber);
+// With `replacing`, the stream writes that new file: QORFClose puts it in
+// its target's place when everything was written, and fails otherwise.
+HRESULT AdoptStream(std::FILE* stream, int* fileNumber,
+                    std::unique_ptr<FileReplacement> replacing = nullptr);
 }  // namespace qor::hostsys
 
 #endif

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/hostsys/QORSysWholeFile.h"
 
 namespace qor::hostsys {
 
@@ -28,21 +31,32 @@ bool SafeFileName(const std::string& text, std::string& out) {
 HRESULT OpenReportFile(const char* path, const char* mode, int* fileNumber) {
   if (fileNumber) *fileNumber = 0;
   if (!path || !*path || !mode || !fileNumber) return E_INVALIDARG;
-  const bool truncate = std::strcmp(mode, "w+") == 0;
-  if (!truncate && std::strcmp(mode, "a") != 0) return E_INVALIDARG;
+  const bool replace = std::strcmp(mode, "w+") == 0;
+  if (!replace && std::strcmp(mode, "a") != 0) return E_INVALIDARG;
   const std::string native = NativePath(path);
-  // No O_TRUNC here: the file is cut only once it is known to be ours to cut.
-  const int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (truncate ? O_RDWR : (O_WRONLY | O_APPEND));
+  auto errorCode = [] { return static_cast<HRESULT>(0x80070000u | (errno & 0xFFFF)); };
+  if (replace) {
+    // A new file that takes the old one's place at QORFClose: a report cut
+    // short never replaces the previous one.
+    auto file = std::make_unique<FileReplacement>();
+    if (!file->Begin(native, 0644)) return errorCode();
+    std::FILE* f = ::fdopen(file->Descriptor(), "w+");
+    if (!f) return E_FAIL;
+    file->GiveDescriptorAway();
+    const HRESULT hr = AdoptStream(f, fileNumber, std::move(file));
+    if (hr != S_OK) std::fclose(f);
+    return hr;
+  }
   int fd;
-  do fd = ::open(native.c_str(), flags, 0644);
+  do fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) return static_cast<HRESULT>(0x80070000u | (errno & 0xFFFF));
+  if (fd < 0) return errorCode();
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ::ftruncate(fd, 0) != 0)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return E_FAIL;
   }
-  std::FILE* f = ::fdopen(fd, truncate ? "w+" : "a");
+  std::FILE* f = ::fdopen(fd, "a");
   if (!f) {
     ::close(fd);
     return E_FAIL;

@@ -15,11 +15,13 @@ namespace qor::hostsys {
 // become '_'. False (and out empty) for an empty text, "." and "..".
 bool SafeFileName(const std::string& text, std::string& out);
 
-// Opens a report file by path ('\' read as '/'): "w+" truncates it, "a"
-// appends. The last component is never followed as a symbolic link, only a
-// regular file is accepted, and a new file is created 0644 in a directory
-// that must exist. S_OK with *fileNumber (close with QORFClose); a negative
-// code and 0 otherwise.
+// Opens a report file by path ('\' read as '/'). "w+" writes a new file
+// that replaces the old one (a symbolic link there included) only when
+// QORFClose finds it written whole; "a" appends to a regular file, never
+// through a link, as several processes may append to the same file. Anything
+// else in the file's place (a FIFO, device, directory) is refused, and a new
+// file is created 0644 in a directory that must exist. S_OK with *fileNumber
+// (close with QORFClose); a negative code and 0 otherwise.
 HRESULT OpenReportFile(const char* path, const char* mode, int* fileNumber);
 
 }  // namespace qor::hostsys

@@ -6,16 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORSysNames.h"
+#include "platform/hostsys/QORSysWholeFile.h"
 
 namespace qor::hostsys {
 
@@ -64,29 +60,9 @@ std::string DirectoryLocked(Registry& r) { return r.overridden ? r.directory : D
 // Null when the repository's file is missing or unreadable.
 std::shared_ptr<const SettingValues> Load(const std::string& directory, const std::string& name) {
   if (directory.empty()) return nullptr;
-  // Non-blocking open and a type check: a FIFO or device in the repository's
-  // place would block the first read for ever; only a regular file counts.
-  const std::string path = directory + "/" + name + ".settings";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  // A FIFO or device in the repository's place must not block the read.
   std::string text;
-  char buf[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || text.size() + static_cast<std::size_t>(got) > kMaxFileBytes) {
-      ::close(fd);
-      return nullptr;
-    }
-    if (got == 0) break;
-    text.append(buf, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  if (ReadRegularFile(directory + "/" + name + ".settings", kMaxFileBytes, text) != FileRead::Read) return nullptr;
   auto values = std::make_shared<SettingValues>();
   if (!ParseSettings(text, *values)) return nullptr;
   return values;

@@ -124,17 +124,30 @@ TEST(ReportFiles, UnwritableOrMissingPlacesSkipTheReport) {
     std::fputs("keep\n", f);
     std::fclose(f);
   }
-  // A link in place of the report is never written through.
+  // A link in place of the report is replaced by the report, never written
+  // through; one in place of the previous copy is left alone.
   Env env = Driver(root, "TestA");
-  ASSERT_EQ(::symlink(outside.c_str(), (home + "/FwA_TestA.QORPEVMeasure.csv").c_str()), 0);
+  const std::string report = home + "/FwA_TestA.QORPEVMeasure.csv";
+  ASSERT_EQ(::symlink(outside.c_str(), report.c_str()), 0);
   ASSERT_EQ(::symlink(outside.c_str(), (home + "/FwA_TestA.QORPEVMeasure.Previous.csv").c_str()), 0);
   env["QORPEVMeasure"] = "Home=" + home;
+  env["RTAG"] = "new";
   auto r = Files(env, {"open"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "main=1")) << r.out;
+  struct stat st;
+  ASSERT_EQ(::lstat(report.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(qortest::ReadFile(report), "report new\n");
+  EXPECT_EQ(qortest::ReadFile(outside), "keep\n");
+  // Anything else in the report's place is refused at once.
+  ASSERT_EQ(::unlink(report.c_str()), 0);
+  ASSERT_EQ(::mkfifo(report.c_str(), 0600), 0);
+  r = Files(env, {"open"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "<** QORPEVMeasure  unable to Open main report :  " + home + "\\FwA_TestA.QORPEVMeasure.csv"))
       << r.out;
   EXPECT_TRUE(Has(r.out, "main=0")) << r.out;
-  EXPECT_EQ(qortest::ReadFile(outside), "keep\n");
   // A home that cannot be made: no report, no crash.
   r = Files({{"QORPEVMeasure", "Home=" + root + "/no/such/dir"}}, {"home", "open"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -68,6 +69,12 @@ TEST_F(QORSysFileTest, FailuresAreNegativeWithNoFile) {
   EXPECT_EQ(QORFOpen(nullptr, "r", &f), E_INVALIDARG);
   EXPECT_EQ(QORFOpen((dir + "/m.txt").c_str(), "wb", nullptr), E_INVALIDARG);
   EXPECT_LT(QORFGets(12345, nullptr, 10), 0);
+  // A reader takes regular files only, and says so at once.
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  for (const std::string& odd : {dir + "/fifo", dir, std::string("/dev/zero")}) {
+    EXPECT_LT(QORFOpen(odd.c_str(), "r", &f), 0) << odd;
+    EXPECT_EQ(f, 0);
+  }
 }
 
 TEST_F(QORSysFileTest, AccessDirectoriesAndCopy) {
