@@ -32,17 +32,21 @@ namespace QORMathJSON {
 constexpr std::size_t kMaxBsonBytes = std::size_t(64) << 20;
 constexpr int kMaxBsonDepth = 512;
 
-// Replaces the file by the object value as one document. False, without
-// touching the file, when the value is not an object or nests more than
-// kMaxBsonDepth deep or exceeds kMaxBsonBytes; false when the file cannot be
-// opened, written or closed.
+// Replaces the file by the object value as one document: a new file beside
+// it, synced, then renamed over it, so that the old file stays as it was
+// when anything fails (a symbolic link there is replaced, not followed).
+// False, without touching the file, when the value is not an object or nests
+// more than kMaxBsonDepth deep or exceeds kMaxBsonBytes, or when something
+// other than a regular file or a link stands at `path`; false when the new
+// file cannot be made, written or synced.
 QOR_API bool toBsonFile(const KOBSysJSONValue& value, std::string path);
 
 // The object value of the document read from `in`.
 QOR_API KOBSysJSONValue fromBson(std::istream& in);
 
-// The object value of the file's document; an empty object when the file
-// cannot be opened.
+// The object value of the file's document, read from its first
+// kMaxBsonBytes bytes; an empty object when the file cannot be opened or is
+// not a regular file (a FIFO, device or directory is refused at once).
 QOR_API KOBSysJSONValue fromBsonFile(std::string& path);
 
 // Writes one element (type, key, payload), or with `top` only the document of

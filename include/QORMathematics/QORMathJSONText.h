@@ -28,12 +28,17 @@ QOR_API std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum fo
 QOR_API void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
                                const QORUnicodeString& unit, int depth, bool inArray);
 
-// Replaces the file by the indented layout (unit one space) and a line break.
-// False when the file cannot be opened, written or closed.
+// Replaces the file by the indented layout (unit one space) and a line
+// break: a new file beside it, synced, then renamed over it, so that the old
+// file stays as it was when anything fails (a symbolic link there is
+// replaced, not followed). False when something other than a regular file
+// or a link stands at `path`, or the new file cannot be made, written or
+// synced.
 QOR_API bool writeToFile(const KOBSysJSONValue& value, const char* path);
 
 // The value read from the JSON file; the empty value when the file cannot be
-// opened, does not parse or exceeds KOBSysJSON::kMaxTextBytes.
+// opened, is not a regular file (a FIFO, device or directory is refused at
+// once), does not parse or exceeds KOBSysJSON::kMaxTextBytes.
 QOR_API KOBSysJSONValue readFromFile(const char* path);
 
 }  // namespace QORMathJSON

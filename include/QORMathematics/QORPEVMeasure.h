@@ -51,7 +51,8 @@ class QOR_API QORPEVMeasure : public QORPEVMeasureGlobal {
   // "@OpRelations"; nothing for a null or empty table.
   static void SetReporting(QORZULCockpitTable* table, QORechSetOfChar& buffer);
   // Reads those two sections of a report file back into a table: the number
-  // of rows taken, -1 when the file cannot be opened. Damaged rows are
+  // of rows taken, -1 (the table unchanged) when the file cannot be opened,
+  // is not a regular file or holds more than 64 MiB. Damaged rows are
   // skipped.
   static int GetReporting(QORZULCockpitTable* table, const QORUnicodeString& fileName);
   // Rows of one such section: the number taken (0 for a null table).

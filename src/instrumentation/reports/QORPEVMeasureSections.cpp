@@ -19,6 +19,7 @@
 #include "QORMathematics/QORZULCockpitTable.h"
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/hostsys/QORSysReportFile.h"
+#include "platform/hostsys/QORSysWholeFile.h"
 
 using namespace QORPEVOption;
 using qor::reports::Cell;
@@ -298,8 +299,13 @@ int QORPEVMeasure::GetCockpitReporting(QORZULCockpitTable* table, const QORListV
 }
 
 int QORPEVMeasure::GetReporting(QORZULCockpitTable* table, const QORUnicodeString& fileName) {
-  int file = 0;
-  if (QORFOpen(fileName.ConvertToChar(), "r", &file) != S_OK || file <= 0) return -1;
+  // Read whole before any row is taken: a FIFO or device in the file's place
+  // is refused at once, and a file above the limit changes nothing.
+  constexpr std::size_t kMaxReportBytes = std::size_t(64) << 20;
+  std::string text;
+  if (qor::hostsys::ReadRegularFile(qor::hostsys::NativePath(fileName.ConvertToChar()), kMaxReportBytes, text) !=
+      qor::hostsys::FileRead::Read)
+    return -1;
   int total = 0;
   int section = 0;
   QORListValQORUnicodeString lines;
@@ -307,36 +313,27 @@ int QORPEVMeasure::GetReporting(QORZULCockpitTable* table, const QORUnicodeStrin
     if (lines.Size() > 0 && section != 0) total += GetCockpitReporting(table, lines);
     lines.RemoveAll();
   };
-  char buffer[4096];
-  bool tail = false;  // inside the rest of an over-long line
-  // Every line read is used, the last one too when the file does not end
-  // with a line end. The bytes read are counted by the file position, so a
-  // zero byte inside a line cannot shorten it into two.
-  int64_t before = 0;
-  const bool counted = QORFTell(file, &before) == S_OK;
-  while (QORFGets(file, buffer, sizeof buffer) == S_OK) {
-    int64_t after = 0;
-    size_t n = std::strlen(buffer);
-    if (counted && QORFTell(file, &after) == S_OK && after > before && after - before < static_cast<int64_t>(sizeof buffer))
-      n = static_cast<size_t>(after - before);
-    before = after;
-    const bool whole = n > 0 && buffer[n - 1] == '\n';
-    const bool skip = tail;
-    // A line longer than the buffer is not a row: its pieces are dropped, so
-    // a piece starting with "@" cannot end a section.
-    tail = !whole && n + 1 >= sizeof buffer;
-    if (skip || tail) continue;
-    while (n > 1 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r')) --n;
-    buffer[n] = '\0';
-    if (buffer[0] == '@') {
+  // Rows are read as through a 4096-byte line buffer: a line longer than
+  // 4094 bytes is not a row and is dropped whole, so that a piece of it
+  // starting with "@" cannot end a section. Zero bytes stay in their line.
+  constexpr std::size_t kLongestLine = 4094;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t stop = lf == std::string::npos ? text.size() : lf + 1;
+    const std::size_t from = at;
+    at = stop;
+    if (stop - from - (lf == std::string::npos ? 0 : 1) > kLongestLine) continue;
+    std::size_t n = stop - from;
+    while (n > 1 && (text[from + n - 1] == '\n' || text[from + n - 1] == '\r')) --n;
+    const std::string line = text.substr(from, n);
+    if (line[0] == '@') {
       endSection();
-      section = SectionOf(buffer);
+      section = SectionOf(line.c_str());
     } else {
-      lines.Append(QORUnicodeString(std::string(buffer, n)));
+      lines.Append(QORUnicodeString(line));
     }
   }
   endSection();
-  QORFClose(file);
   return total;
 }
 

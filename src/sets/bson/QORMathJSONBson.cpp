@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <istream>
 #include <ostream>
+#include <streambuf>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/hostsys/QORSysWholeFile.h"
 
 namespace QORMathJSON {
 
@@ -279,17 +281,7 @@ bool toBsonFile(const KOBSysJSONValue& value, std::string path) {
   if (value.GetType() != KOBSysJSONObjectType) return false;
   bson_t doc;
   bson_init(&doc);
-  bool ok = Encode(value, nullptr, true, &doc);
-  if (ok) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-      ok = false;
-    } else {
-      ok = std::fwrite(bson_get_data(&doc), 1, doc.len, f) == doc.len;
-      ok = std::fflush(f) == 0 && ok;
-      ok = std::fclose(f) == 0 && ok;
-    }
-  }
+  bool ok = Encode(value, nullptr, true, &doc) && qor::hostsys::ReplaceFile(path, bson_get_data(&doc), doc.len);
   bson_destroy(&doc);
   return ok;
 }
@@ -323,9 +315,17 @@ KOBSysJSONValue fromBson(std::istream& in) {
 }
 
 KOBSysJSONValue fromBsonFile(std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return KOBSysJSONValue{KOBSysJSONObject()};
-  return fromBson(f);
+  // The document is at most kMaxBsonBytes: no more of the file is read.
+  std::string bytes;
+  const qor::hostsys::FileRead read = qor::hostsys::ReadRegularFile(path, kMaxBsonBytes, bytes);
+  if (read != qor::hostsys::FileRead::Read && read != qor::hostsys::FileRead::TooLarge)
+    return KOBSysJSONValue{KOBSysJSONObject()};
+  // The bytes read as a stream, without a second copy.
+  struct Bytes : std::streambuf {
+    explicit Bytes(std::string& b) { setg(b.data(), b.data(), b.data() + b.size()); }
+  } buffer(bytes);
+  std::istream in(&buffer);
+  return fromBson(in);
 }
 
 }  // namespace QORMathJSON

@@ -1,7 +1,8 @@
 #include "QORMathematics/QORMathJSONText.h"
 
-#include <cstdio>
 #include <string>
+
+#include "platform/hostsys/QORSysWholeFile.h"
 
 namespace QORMathJSON {
 
@@ -73,37 +74,17 @@ void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
 
 bool writeToFile(const KOBSysJSONValue& value, const char* path) {
   if (!path) return false;
-  std::FILE* f = std::fopen(path, "w");
-  if (!f) return false;
-  std::string text = toString(value, JSONTextIndented);
-  text += '\n';
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = !std::ferror(f) && ok;
-  // A failed close (a full disk seen late) is a failed write.
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  const std::string text = toString(value, JSONTextIndented) + '\n';
+  return qor::hostsys::ReplaceFile(path, text.data(), text.size());
 }
 
 KOBSysJSONValue readFromFile(const char* path) {
   KOBSysJSONValue value;
+  if (!path) return value;
   std::string text;
-  std::FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (f) {
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-      // Stop reading once past the limit: Load refuses it anyway.
-      if (text.size() + n > KOBSysJSON::kMaxTextBytes) {
-        std::fclose(f);
-        return value;
-      }
-      text.append(buf, n);
-    }
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) return value;
-  }
+  // What cannot be read, or is too long for Load, gives the empty value.
+  if (qor::hostsys::ReadRegularFile(path, KOBSysJSON::kMaxTextBytes, text) != qor::hostsys::FileRead::Read)
+    return value;
   KOBSysJSON::Load(value, text.data(), text.size());
   return value;
 }

@@ -1,9 +1,12 @@
 // The cockpit operation report read back: the round trip of a table written
 // by the report, and damaged or truncated copies of it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "HostRunner.h"
 #include "QORMathematics/QORPEVMeasure.h"
@@ -144,4 +147,31 @@ TEST(CockpitReader, DamagedAndTruncatedCopies) {
   EXPECT_EQ(pair->_DepthSum, 4u);
   EXPECT_EQ(pair->_LeanWorkingSetDelta, 2);
   EXPECT_EQ(pair->_OtherDeleted, 6u);
+}
+
+// What is not a regular file is refused at once (run in a child whose alarm
+// ends a read that never returns); a file above 64 MiB changes nothing.
+TEST(CockpitReader, OddFilesAndTheSizeLimit) {
+  const std::string dir = qortest::MakeTempDir("reader_odd");
+  const std::string fifo = dir + "/fifo.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> args;
+  std::string expected;
+  for (const std::string& path : {fifo, dir, std::string("/dev/zero"), std::string("/dev/urandom")}) {
+    args.insert(args.end(), {"cockpit-read", path});
+    expected += "cockpit-read -1\n";
+  }
+  const auto r = qortest::RunHost("odd_files", args);
+  EXPECT_EQ(r.signal, 0) << "the reader blocked: " << r.out;
+  EXPECT_EQ(r.out, expected);
+
+  const std::string big = dir + "/big.csv";
+  Write(big, "@Operations,x\n,A-B,,c,1,,,,,,,\n");
+  QORZULCockpitTable t(0, 16);
+  std::filesystem::resize_file(big, (std::size_t(64) << 20) + 1);
+  EXPECT_EQ(QORPEVMeasure::GetReporting(&t, QORUnicodeString(big)), -1);
+  EXPECT_EQ(t.GetNumberOfIndex(), 0);
+  std::filesystem::resize_file(big, std::size_t(64) << 20);
+  EXPECT_EQ(QORPEVMeasure::GetReporting(&t, QORUnicodeString(big)), 1) << "exactly the limit";
+  std::filesystem::remove_all(dir);
 }
