@@ -16,7 +16,9 @@
 // kMaxBsonDepth deep. A document whose size field disagrees with its bytes
 // (below 5, above kMaxBsonBytes, not ending in a zero byte, or ending early)
 // is refused: the outermost one gives an empty object, a nested one stops the
-// read. Exactly the bytes of one document are taken from the stream.
+// read. Exactly the bytes of one document are taken from the stream. Memory
+// running out raises the library's out-of-memory error
+// (QORMathInNoMoreMemory); no value is then handed back.
 #ifndef QORMathematics_QORMathJSONBson_h
 #define QORMathematics_QORMathJSONBson_h
 

@@ -17,6 +17,9 @@ enum JSONTextFormatEnum : int {
   JSONTextIndented = 2,  // the indented layout (so is any other value)
 };
 
+// Memory running out raises the library's out-of-memory error
+// (QORMathInNoMoreMemory).
+
 // The text of the value in the given format, cut at its first zero byte.
 QOR_API std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format);
 
@@ -38,7 +41,8 @@ QOR_API bool writeToFile(const KOBSysJSONValue& value, const char* path);
 
 // The value read from the JSON file; the empty value when the file cannot be
 // opened, is not a regular file (a FIFO, device or directory is refused at
-// once), does not parse or exceeds KOBSysJSON::kMaxTextBytes.
+// once), does not parse or exceeds KOBSysJSON::kMaxTextBytes. Memory running
+// out raises the library's out-of-memory error.
 QOR_API KOBSysJSONValue readFromFile(const char* path);
 
 }  // namespace QORMathJSON

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include "platform/hostsys/QORSysWholeFile.h"
+#include "sets/json/QORMathJSONMemory.h"
 
 namespace QORMathJSON {
 
 namespace {
+
+constexpr const char* kSource = "QORMathJSONBson";
 
 // ---- writing ---------------------------------------------------------------
 
@@ -107,6 +111,9 @@ struct Sink {
   KOBSysJSONValue Take() {
     return type == KOBSysJSONArrayType ? KOBSysJSONValue(std::move(array))
                                        : KOBSysJSONValue(std::move(object));
+  }
+  int Count() const {
+    return type == KOBSysJSONObjectType ? object.Count() : type == KOBSysJSONArrayType ? array.Count() : 0;
   }
   int type;
   KOBSysJSONObject object;
@@ -287,29 +294,47 @@ bool toBsonFile(const KOBSysJSONValue& value, std::string path) {
 }
 
 bool readBsonDocument(std::istream& in, KOBSysJSONValue& target) {
-  Sink sink(target.GetType());
-  if (target.GetType() == KOBSysJSONObjectType) sink.object = target.GetObject();
-  if (target.GetType() == KOBSysJSONArrayType) sink.array = target.GetArray();
-  const int before = target.GetType() == KOBSysJSONObjectType  ? sink.object.Count()
-                     : target.GetType() == KOBSysJSONArrayType ? sink.array.Count()
-                                                               : 0;
-  ReadStatus st;
+  ReadStatus st = ReadStatus::Stopped;
+  KOBSysJSONValue read;
+  bool changed = false;
   try {
-    st = ReadDocument(in, sink);
-  } catch (const std::exception&) {
-    // A stream that throws ends the input.
-    st = ReadStatus::Stopped;
+    Sink sink(target.GetType());
+    if (target.GetType() == KOBSysJSONObjectType) sink.object = target.GetObject();
+    if (target.GetType() == KOBSysJSONArrayType) sink.array = target.GetArray();
+    const int before = sink.Count();
+    try {
+      st = ReadDocument(in, sink);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      // A stream that throws ends the input.
+      st = ReadStatus::Stopped;
+    }
+    changed = st != ReadStatus::Refused && sink.Count() != before;
+    if (changed) read = sink.Take();
+  } catch (const std::bad_alloc&) {
+    // Out of memory is not damaged input: the target keeps what it held.
+    qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
   }
   if (st == ReadStatus::Refused) return false;
-  const int after = target.GetType() == KOBSysJSONObjectType  ? sink.object.Count()
-                    : target.GetType() == KOBSysJSONArrayType ? sink.array.Count()
-                                                              : 0;
-  if (after != before) target = sink.Take();
+  if (changed) target = std::move(read);
   return st == ReadStatus::Whole;
 }
 
+namespace {
+
+KOBSysJSONValue EmptyObject() {
+  try {
+    return KOBSysJSONValue{KOBSysJSONObject()};
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(sizeof(KOBSysJSONObject), kSource, __LINE__);
+  }
+}
+
+}  // namespace
+
 KOBSysJSONValue fromBson(std::istream& in) {
-  KOBSysJSONValue v{KOBSysJSONObject()};
+  KOBSysJSONValue v = EmptyObject();
   readBsonDocument(in, v);
   return v;
 }
@@ -317,9 +342,13 @@ KOBSysJSONValue fromBson(std::istream& in) {
 KOBSysJSONValue fromBsonFile(std::string& path) {
   // The document is at most kMaxBsonBytes: no more of the file is read.
   std::string bytes;
-  const qor::hostsys::FileRead read = qor::hostsys::ReadRegularFile(path, kMaxBsonBytes, bytes);
-  if (read != qor::hostsys::FileRead::Read && read != qor::hostsys::FileRead::TooLarge)
-    return KOBSysJSONValue{KOBSysJSONObject()};
+  qor::hostsys::FileRead read = qor::hostsys::FileRead::Failed;
+  try {
+    read = qor::hostsys::ReadRegularFile(path, kMaxBsonBytes, bytes);
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(kMaxBsonBytes, kSource, __LINE__);
+  }
+  if (read != qor::hostsys::FileRead::Read && read != qor::hostsys::FileRead::TooLarge) return EmptyObject();
   // The bytes read as a stream, without a second copy.
   struct Bytes : std::streambuf {
     explicit Bytes(std::string& b) { setg(b.data(), b.data(), b.data() + b.size()); }

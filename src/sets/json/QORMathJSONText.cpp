@@ -1,12 +1,16 @@
 #include "QORMathematics/QORMathJSONText.h"
 
+#include <new>
 #include <string>
 
 #include "platform/hostsys/QORSysWholeFile.h"
+#include "sets/json/QORMathJSONMemory.h"
 
 namespace QORMathJSON {
 
 namespace {
+
+constexpr const char* kSource = "QORMathJSONText";
 
 std::string Repeat(const QORUnicodeString& unit, int n) {
   std::string s;
@@ -24,14 +28,18 @@ void AppendKey(QORUnicodeString& text, const QORUnicodeString& key) {
 }  // namespace
 
 std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format) {
-  QORUnicodeString text;
-  if (format == 0 || format == 1) {
-    KOBSysJSONValue copy(value);
-    copy.Stringify(text, format == 0, QORUnicodeString(""));
-  } else {
-    writeIndentedText(value, text, QORUnicodeString(" "), 0, false);
+  try {
+    QORUnicodeString text;
+    if (format == 0 || format == 1) {
+      KOBSysJSONValue copy(value);
+      copy.Stringify(text, format == 0, QORUnicodeString(""));
+    } else {
+      writeIndentedText(value, text, QORUnicodeString(" "), 0, false);
+    }
+    return std::string(text.ConvertToChar());
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
   }
-  return std::string(text.ConvertToChar());
 }
 
 void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
@@ -74,7 +82,12 @@ void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
 
 bool writeToFile(const KOBSysJSONValue& value, const char* path) {
   if (!path) return false;
-  const std::string text = toString(value, JSONTextIndented) + '\n';
+  std::string text;
+  try {
+    text = toString(value, JSONTextIndented) + '\n';
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
+  }
   return qor::hostsys::ReplaceFile(path, text.data(), text.size());
 }
 
@@ -82,10 +95,17 @@ KOBSysJSONValue readFromFile(const char* path) {
   KOBSysJSONValue value;
   if (!path) return value;
   std::string text;
+  qor::hostsys::FileRead read;
+  try {
+    read = qor::hostsys::ReadRegularFile(path, KOBSysJSON::kMaxTextBytes, text);
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(KOBSysJSON::kMaxTextBytes, kSource, __LINE__);
+  }
   // What cannot be read, or is too long for Load, gives the empty value.
-  if (qor::hostsys::ReadRegularFile(path, KOBSysJSON::kMaxTextBytes, text) != qor::hostsys::FileRead::Read)
-    return value;
-  KOBSysJSON::Load(value, text.data(), text.size());
+  if (read != qor::hostsys::FileRead::Read) return value;
+  // Out of memory is not bad text: nothing half-read is handed back.
+  if (KOBSysJSON::Load(value, text.data(), text.size()) == E_OUTOFMEMORY)
+    qor::sets::RaiseNoMoreMemory(text.size(), kSource, __LINE__);
   return value;
 }
 

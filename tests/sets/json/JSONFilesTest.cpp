@@ -1,5 +1,5 @@
 // The JSON text and BSON files a caller names: written whole or not at all,
-// never through a link, odd files refused at once.
+// never through a link, odd files refused at once, memory failures raised.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,14 @@
 #include "JSONValues.h"
 #include "QORMathematics/QORMathJSONBson.h"
 #include "QORMathematics/QORMathJSONText.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QOR_NO_ADDRESS_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QOR_NO_ADDRESS_LIMIT 1
+#endif
+#endif
 
 namespace {
 
@@ -133,4 +141,25 @@ TEST(JSONFiles, ReadLimits) {
   std::filesystem::resize_file(bson, QORMathJSON::kMaxBsonBytes * 2);
   EXPECT_EQ(QORMathJSON::fromBsonFile(path), Small());
   std::filesystem::remove_all(dir);
+}
+
+// Under every address-space limit a read gives the whole document or the
+// library's out-of-memory error, never a part of it taken for the whole.
+TEST(JSONFiles, MemoryFailuresAreRaisedNeverHandedBackShort) {
+#ifdef QOR_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "address-space limits do not work under a sanitizer";
+#endif
+  for (const char* reader : {"bson-file", "bson-stream", "json-file"}) {
+    const std::string dir = qortest::MakeTempDir("json_oom");
+    std::set<std::string> seen;
+    for (const char* room : {"256", "1024", "2048", "4096", "6144", "8192", "12288", "16384", "24576", "32768",
+                             "65536", "262144"}) {
+      const auto r = qortest::RunHost("read_under_memory_limit", {reader, dir, room});
+      ASSERT_EQ(r.exitCode, 0) << reader << " " << room << r.err;
+      EXPECT_TRUE(r.out == "whole\n" || r.out == "out-of-memory\n") << reader << " with " << room << " KiB: " << r.out;
+      seen.insert(r.out);
+    }
+    EXPECT_EQ(seen.size(), 2u) << reader << ": the steps should cover both outcomes";
+    std::filesystem::remove_all(dir);
+  }
 }
