@@ -10,15 +10,16 @@
 // binary, undefined, object ids, null, regular expressions, pointers and
 // decimal128 become empty values, min and max keys are dropped.
 //
-// Reading stops, keeping the members read so far, at the end of the input, at
-// an element that is cut short or damaged, at an unknown element type, at a
-// string holding a zero byte and at documents nested more than
-// kMaxBsonDepth deep. A document whose size field disagrees with its bytes
-// (below 5, above kMaxBsonBytes, not ending in a zero byte, or ending early)
-// is refused: the outermost one gives an empty object, a nested one stops the
-// read. Exactly the bytes of one document are taken from the stream. Memory
-// running out raises the library's out-of-memory error
-// (QORMathInNoMoreMemory); no value is then handed back.
+// A string is taken by its declared length and kept up to its first zero
+// byte. Reading stops, keeping the members read so far, at the end of the
+// input, at an element that is cut short or damaged, at an unknown element
+// type and at documents nested more than kMaxBsonDepth deep. A document whose
+// size field disagrees with its bytes (below 5, above kMaxBsonBytes, not
+// ending in a zero byte, or ending early) is refused: the outermost one gives
+// an empty object, a nested one stops the read. Exactly the bytes of one
+// document are taken from the stream. Memory running out raises the
+// library's out-of-memory error (QORMathInNoMoreMemory); no value is then
+// handed back.
 #ifndef QORMathematics_QORMathJSONBson_h
 #define QORMathematics_QORMathJSONBson_h
 

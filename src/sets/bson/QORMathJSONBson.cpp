@@ -120,8 +120,6 @@ struct Sink {
   KOBSysJSONArray array;
 };
 
-bool HasZero(const char* s, uint32_t n) { return std::memchr(s, 0, n) != nullptr; }
-
 // Reads the elements of a framed document (libbson checked its size field
 // and terminator). Elements ending past `limit` are not taken: they are the
 // cut part of a truncated input.
@@ -143,9 +141,9 @@ ReadStatus ReadElements(const bson_t* doc, Sink& sink, int level, uint32_t limit
         const char* s = bson_iter_type(&it) == BSON_TYPE_UTF8   ? bson_iter_utf8(&it, &n)
                         : bson_iter_type(&it) == BSON_TYPE_CODE ? bson_iter_code(&it, &n)
                                                                 : bson_iter_symbol(&it, &n);
-        // The value model's texts end at a zero byte: such a string cannot be
-        // kept whole.
-        if (!s || HasZero(s, n)) return ReadStatus::Stopped;
+        // libbson checked the declared length against the document; the
+        // text is its char form, up to a zero byte inside.
+        if (!s) return ReadStatus::Stopped;
         v.Set(s, false);
         break;
       }

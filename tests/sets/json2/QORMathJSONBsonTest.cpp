@@ -271,8 +271,6 @@ TEST(QORMathJSONBson, DamagedDocuments) {
       {"terminator before the end", withSize(Doc(a) + b, static_cast<int32_t>(a.size() + 5 + b.size())),
        none},
       {"unknown element type", Doc(a + "\x20" "x" + std::string(1, '\0') + b), justA},
-      {"string holding a zero byte",
-       Doc(a + Bytes({2, 's', 0, 4, 0, 0, 0, 'x', 0, 'y', 0}) + b), justA},
       {"string of negative length", Doc(a + Bytes({2, 's', 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}) + b),
        justA},
       {"string without its zero byte", Doc(a + Bytes({2, 's', 0, 2, 0, 0, 0, 'x', 'y'}) + b),
@@ -289,6 +287,32 @@ TEST(QORMathJSONBson, DamagedDocuments) {
     EXPECT_FALSE(QORMathJSON::readBsonDocument(in, v)) << c.name;
     EXPECT_EQ(v, c.expected) << c.name << ": " << Text(v);
   }
+}
+
+// Zero bytes are legal inside BSON strings: the string is taken by its
+// declared length, kept up to its first zero byte, and the read goes on.
+TEST(QORMathJSONBson, StringsHoldingZeroBytes) {
+  const std::string after = Int32Element("after", 4);
+  const struct {
+    const char* name;
+    std::string element;
+    const char* text;
+  } cases[] = {
+      {"utf8", Bytes({2, 's', 0, 6, 0, 0, 0, 'a', 'b', 0, 'c', 'd', 0}), "ab"},
+      {"zero first", Bytes({2, 's', 0, 3, 0, 0, 0, 0, 'c', 0}), ""},
+      {"code", Bytes({0x0D, 's', 0, 4, 0, 0, 0, 'a', 0, 'd', 0}), "a"},
+      {"symbol", Bytes({0x0E, 's', 0, 4, 0, 0, 0, 'a', 'b', 0, 0}), "ab"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(Doc(c.element + after));
+    KOBSysJSONValue v{KOBSysJSONObject()};
+    EXPECT_TRUE(QORMathJSON::readBsonDocument(in, v)) << c.name;
+    EXPECT_EQ(v, Obj({{"s", V(c.text)}, {"after", V(4)}})) << c.name << ": " << Text(v);
+  }
+  // The same inside an array and a nested document.
+  const std::string inner = Doc(Bytes({2, '0', 0, 4, 0, 0, 0, 'x', 0, 'y', 0}) + Int32Element("1", 5));
+  const KOBSysJSONValue v = Decode(Doc("\x04l" + std::string(1, '\0') + inner + "\x03" "d" + std::string(1, '\0') + inner));
+  EXPECT_EQ(v, Obj({{"l", Arr({V("x"), V(5)})}, {"d", Obj({{"0", V("x")}, {"1", V(5)}})}})) << Text(v);
 }
 
 TEST(QORMathJSONBson, TakesOneDocumentIntoItsTarget) {
