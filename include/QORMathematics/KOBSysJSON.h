@@ -22,6 +22,9 @@
 class KOBSysJSONObject;
 class KOBSysJSONArray;
 class KOBSysJSONPair;
+namespace qor::json {
+class Nesting;  // the library's walks over nested values
+}
 
 // Type codes of a value.
 enum KOBSysJSONType : int {
@@ -37,9 +40,11 @@ enum KOBSysJSONType : int {
 class QOR_API KOBSysJSONBase {
  public:
   virtual ~KOBSysJSONBase() = default;
-  // Appends the JSON text of this value to `text`. With `compact` true the
-  // text has no spaces or line breaks; with false each member and element
-  // sits on its own line, each nesting level indented by `indent` (two spaces
+  // Appends the JSON text of this value to `text`: S_OK, or E_FAIL with the
+  // text unchanged when objects and arrays nest deeper than
+  // KOBSysJSON::kMaxDepth, as such text would not read back. With `compact`
+  // true the text has no spaces or line breaks; with false each member and
+  // element sits on its own line, each nesting level indented by `indent` (two spaces
   // when `indent` is empty). Keys and strings are escaped per RFC 8259 and
   // bytes that are not well-formed UTF-8 are written as U+FFFD, so the text
   // always reads back. Doubles are written in their shortest exact form and
@@ -97,7 +102,8 @@ class QOR_API KOBSysJSONValue : public KOBSysJSONBase {
   const KOBSysJSONArray& GetArray() const;
 
   // Same type and content, members and elements in the same order; doubles
-  // compare by value.
+  // compare by value. Copying, comparing and destroying take a value of any
+  // depth: they walk it without recursion.
   bool operator==(const KOBSysJSONValue& other) const;
   bool operator!=(const KOBSysJSONValue& other) const { return !(*this == other); }
 
@@ -106,6 +112,7 @@ class QOR_API KOBSysJSONValue : public KOBSysJSONBase {
                  int depth) const override;
 
  private:
+  friend class qor::json::Nesting;
   int _Type = KOBSysJSONEmpty;
   bool _Bool = false;
   int64_t _Integer = 0;
@@ -128,6 +135,7 @@ class QOR_API KOBSysJSONPair {
   bool operator==(const KOBSysJSONPair& o) const { return _Key == o._Key && _Value == o._Value; }
 
  private:
+  friend class qor::json::Nesting;
   QORUnicodeString _Key;
   KOBSysJSONValue _Value;
 };
@@ -162,6 +170,7 @@ class QOR_API KOBSysJSONObject : public KOBSysJSONBase {
                  int depth) const override;
 
  private:
+  friend class qor::json::Nesting;
   std::vector<KOBSysJSONPair> _Members;
 };
 
@@ -189,6 +198,7 @@ class QOR_API KOBSysJSONArray : public KOBSysJSONBase {
                  int depth) const override;
 
  private:
+  friend class qor::json::Nesting;
   std::vector<KOBSysJSONValue> _Values;
 };
 

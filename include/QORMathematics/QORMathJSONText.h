@@ -17,8 +17,10 @@ enum JSONTextFormatEnum : int {
   JSONTextIndented = 2,  // the indented layout (so is any other value)
 };
 
-// Memory running out raises the library's out-of-memory error
-// (QORMathInNoMoreMemory).
+// Only values whose objects and arrays nest at most KOBSysJSON::kMaxDepth
+// deep are written, as only those read back: deeper ones give the writers'
+// failure (an empty text, nothing appended, false). Memory running out
+// raises the library's out-of-memory error (QORMathInNoMoreMemory).
 
 // The text of the value in the given format, cut at its first zero byte.
 QOR_API std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format);

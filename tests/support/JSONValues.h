@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <QORMathematics/KOBSysJSON.h>
 
@@ -26,6 +27,24 @@ KOBSysJSONValue JSONOf(T x) {
 inline KOBSysJSONValue JSONBytes(const std::string& bytes) {
   KOBSysJSONValue v;
   v.Set(QORUnicodeString(bytes));
+  return v;
+}
+
+// The number `leaf` inside `depth` containers, arrays and objects in turn,
+// built by moves so that any depth costs linear time.
+inline KOBSysJSONValue JSONChain(int depth, int leaf = 1) {
+  KOBSysJSONValue v = JSONOf(leaf);
+  for (int i = 0; i < depth; ++i) {
+    if (i % 2) {
+      KOBSysJSONObject o;
+      o.Push(KOBSysJSONPair("n", std::move(v)));
+      v = KOBSysJSONValue(std::move(o));
+    } else {
+      KOBSysJSONArray a;
+      a.Push(std::move(v));
+      v = KOBSysJSONValue(std::move(a));
+    }
+  }
   return v;
 }
 

@@ -4,7 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
+#include "platform/json/KOBSysJSONNesting.h"
 #include "platform/strings/QORUtf8.h"
 
 namespace {
@@ -82,6 +87,8 @@ void KOBSysJSONBase::Write(const KOBSysJSONBase& b, std::string& out, bool compa
 
 HRESULT KOBSysJSONBase::Stringify(QORUnicodeString& text, bool compact,
                                   QORUnicodeString indent) const {
+  // Checked first: the text is written by recursion, bounded by this depth.
+  if (!qor::json::Nesting::Within(*this, KOBSysJSON::kMaxDepth)) return E_FAIL;
   std::string out;
   const std::string unit = indent.IsEmpty() ? std::string("  ") : indent.GetString();
   WriteText(out, compact, unit, 0);
@@ -92,12 +99,14 @@ HRESULT KOBSysJSONBase::Stringify(QORUnicodeString& text, bool compact,
 // ---- value ----
 
 KOBSysJSONValue::KOBSysJSONValue() = default;
-KOBSysJSONValue::~KOBSysJSONValue() = default;
+KOBSysJSONValue::~KOBSysJSONValue() {
+  if (_Object || _Array) qor::json::Nesting::Dismantle(*this);
+}
 
 KOBSysJSONValue::KOBSysJSONValue(const KOBSysJSONValue& o)
-    : _Type(o._Type), _Bool(o._Bool), _Integer(o._Integer), _Double(o._Double), _String(o._String),
-      _Object(o._Object ? std::make_unique<KOBSysJSONObject>(*o._Object) : nullptr),
-      _Array(o._Array ? std::make_unique<KOBSysJSONArray>(*o._Array) : nullptr) {}
+    : _Type(o._Type), _Bool(o._Bool), _Integer(o._Integer), _Double(o._Double), _String(o._String) {
+  if (o._Object || o._Array) qor::json::Nesting::CopyContainers(o, *this);
+}
 
 KOBSysJSONValue::KOBSysJSONValue(KOBSysJSONValue&& o) noexcept
     : _Type(o._Type), _Bool(o._Bool), _Integer(o._Integer), _Double(o._Double),
@@ -203,18 +212,7 @@ const KOBSysJSONArray& KOBSysJSONValue::GetArray() const {
   return _Type == KOBSysJSONArrayType ? *_Array : empty;
 }
 
-bool KOBSysJSONValue::operator==(const KOBSysJSONValue& o) const {
-  if (_Type != o._Type) return false;
-  switch (_Type) {
-    case KOBSysJSONBool: return _Bool == o._Bool;
-    case KOBSysJSONInteger: return _Integer == o._Integer;
-    case KOBSysJSONDouble: return _Double == o._Double;
-    case KOBSysJSONString: return _String == o._String;
-    case KOBSysJSONObjectType: return *_Object == *o._Object;
-    case KOBSysJSONArrayType: return *_Array == *o._Array;
-    default: return true;
-  }
-}
+bool KOBSysJSONValue::operator==(const KOBSysJSONValue& o) const { return qor::json::Nesting::Equal(*this, o); }
 
 void KOBSysJSONValue::WriteText(std::string& out, bool compact, const std::string& indent,
                                 int depth) const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/hostsys/QORSysWholeFile.h"
+#include "platform/json/KOBSysJSONNesting.h"
 #include "sets/json/QORMathJSONMemory.h"
 
 namespace QORMathJSON {
@@ -11,6 +12,9 @@ namespace QORMathJSON {
 namespace {
 
 constexpr const char* kSource = "QORMathJSONText";
+
+// Only what the reader takes back is written.
+bool Writable(const KOBSysJSONValue& value) { return qor::json::Nesting::Within(value, KOBSysJSON::kMaxDepth); }
 
 std::string Repeat(const QORUnicodeString& unit, int n) {
   std::string s;
@@ -25,25 +29,9 @@ void AppendKey(QORUnicodeString& text, const QORUnicodeString& key) {
   k.Stringify(text, true, QORUnicodeString(""));
 }
 
-}  // namespace
-
-std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format) {
-  try {
-    QORUnicodeString text;
-    if (format == 0 || format == 1) {
-      KOBSysJSONValue copy(value);
-      copy.Stringify(text, format == 0, QORUnicodeString(""));
-    } else {
-      writeIndentedText(value, text, QORUnicodeString(" "), 0, false);
-    }
-    return std::string(text.ConvertToChar());
-  } catch (const std::bad_alloc&) {
-    qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
-  }
-}
-
-void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
-                       const QORUnicodeString& unit, int depth, bool inArray) {
+// The layout itself; the depth of the value is checked once, before.
+void Indented(const KOBSysJSONValue& value, QORUnicodeString& text, const QORUnicodeString& unit,
+              int depth, bool inArray) {
   const std::string a = Repeat(unit, depth);
   const std::string b = a + unit.GetString();
   if (value.GetType() == KOBSysJSONObjectType) {
@@ -55,7 +43,7 @@ void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
       text += b.c_str();
       AppendKey(text, o.At(i).GetKey());
       text += ":";
-      writeIndentedText(o.At(i).GetValue(), text, unit, depth + 1, false);
+      Indented(o.At(i).GetValue(), text, unit, depth + 1, false);
     }
     if (o.Count()) text += "\n";
     text += (a + "}").c_str();
@@ -71,7 +59,7 @@ void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
         text += "\n";
         if (e.GetType() == KOBSysJSONArrayType) text += b.c_str();
       }
-      writeIndentedText(e, text, unit, depth + 1, true);
+      Indented(e, text, unit, depth + 1, true);
     }
     if (nested) text += ("\n" + a).c_str();
     text += "]";
@@ -80,11 +68,43 @@ void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
   }
 }
 
+// The text of a value already known to be writable.
+std::string Text(const KOBSysJSONValue& value, JSONTextFormatEnum format) {
+  QORUnicodeString text;
+  // The value's own text is that of a copy, which is the value itself.
+  if (format == 0 || format == 1)
+    value.Stringify(text, format == 0, QORUnicodeString(""));
+  else
+    Indented(value, text, QORUnicodeString(" "), 0, false);
+  return std::string(text.ConvertToChar());
+}
+
+}  // namespace
+
+std::string toString(const KOBSysJSONValue& value, JSONTextFormatEnum format) {
+  if (!Writable(value)) return std::string();
+  try {
+    return Text(value, format);
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
+  }
+}
+
+void writeIndentedText(const KOBSysJSONValue& value, QORUnicodeString& text,
+                       const QORUnicodeString& unit, int depth, bool inArray) {
+  if (!Writable(value)) return;
+  try {
+    Indented(value, text, unit, depth, inArray);
+  } catch (const std::bad_alloc&) {
+    qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
+  }
+}
+
 bool writeToFile(const KOBSysJSONValue& value, const char* path) {
-  if (!path) return false;
+  if (!path || !Writable(value)) return false;
   std::string text;
   try {
-    text = toString(value, JSONTextIndented) + '\n';
+    text = Text(value, JSONTextIndented) + '\n';
   } catch (const std::bad_alloc&) {
     qor::sets::RaiseNoMoreMemory(0, kSource, __LINE__);
   }

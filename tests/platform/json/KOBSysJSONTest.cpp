@@ -231,3 +231,36 @@ TEST(KOBSysJSONLoad, Limits) {
   EXPECT_EQ(KOBSysJSON::Load(v, big.data(), KOBSysJSON::kMaxTextBytes + 1), E_FAIL);
   EXPECT_EQ(v.GetType(), 0);
 }
+
+// Values built in code may nest far deeper than text allows: copying,
+// comparing and destroying them must not run out of stack, and their text is
+// refused beyond the depth the reader takes back.
+TEST(KOBSysJSONValue, DeepValues) {
+  constexpr int kDeep = 300000;  // far beyond what the call stack holds
+  {
+    const KOBSysJSONValue a = qortest::JSONChain(kDeep);
+    const KOBSysJSONValue copy(a);
+    EXPECT_TRUE(copy == a);
+    EXPECT_FALSE(qortest::JSONChain(kDeep, 2) == a) << "the leaves differ";
+    QORUnicodeString text("=");
+    for (const bool compact : {true, false})
+      EXPECT_EQ(a.Stringify(text, compact, QORUnicodeString("")), E_FAIL);
+    EXPECT_EQ(text.GetString(), "=");
+  }
+  const int max = KOBSysJSON::kMaxDepth;
+  for (const int depth : {max, max + 1}) {
+    const KOBSysJSONValue v = qortest::JSONChain(depth);
+    KOBSysJSONArray holder;
+    holder.Push(qortest::JSONChain(depth - 1));
+    const bool fits = depth <= max;
+    const KOBSysJSONBase* forms[] = {&v, &holder};
+    for (const KOBSysJSONBase* b : forms) {
+      QORUnicodeString text;
+      EXPECT_EQ(b->Stringify(text, false, QORUnicodeString(" ")), fits ? S_OK : E_FAIL) << depth;
+      EXPECT_EQ(text.IsEmpty(), !fits) << depth;
+    }
+    if (fits) {
+      EXPECT_EQ(Parse(Text(v)), v);
+    }
+  }
+}

@@ -128,3 +128,31 @@ TEST(QORMathJSONText, FileFailures) {
   EXPECT_TRUE(QORMathJSON::readFromFile(path.c_str()).IsEmpty());
   std::remove(path.c_str());
 }
+
+// Text is written only as deep as the reader reads it back.
+TEST(QORMathJSONText, NestingBeyondTheReaderIsNotWritten) {
+  const std::string path = TempPath("deep.json");
+  for (const int depth : {KOBSysJSON::kMaxDepth, KOBSysJSON::kMaxDepth + 1, 100000}) {
+    const KOBSysJSONValue v = qortest::JSONChain(depth);
+    const bool fits = depth <= KOBSysJSON::kMaxDepth;
+    for (auto format : {QORMathJSON::JSONTextCompact, QORMathJSON::JSONTextPretty, QORMathJSON::JSONTextIndented}) {
+      const std::string t = QORMathJSON::toString(v, format);
+      EXPECT_EQ(t.empty(), !fits) << depth;
+      if (fits) {
+        KOBSysJSONValue back;
+        EXPECT_EQ(KOBSysJSON::Load(back, t.c_str()), S_OK) << depth;
+        EXPECT_EQ(back, v) << depth;
+      }
+    }
+    QORUnicodeString text("=");
+    QORMathJSON::writeIndentedText(v, text, QORUnicodeString(" "), 0, false);
+    EXPECT_EQ(text.GetString() == "=", !fits) << depth;
+    std::remove(path.c_str());
+    EXPECT_EQ(QORMathJSON::writeToFile(v, path.c_str()), fits) << depth;
+    EXPECT_EQ(::access(path.c_str(), F_OK) == 0, fits) << depth;
+    if (fits) {
+      EXPECT_EQ(QORMathJSON::readFromFile(path.c_str()), v);
+    }
+  }
+  std::remove(path.c_str());
+}

@@ -172,6 +172,8 @@ TEST(QORMathJSONBson, NestingIsBounded) {
   EXPECT_FALSE(QORMathJSON::writeBsonElement(out, nullptr, chain(QORMathJSON::kMaxBsonDepth + 1),
                                              true));
   EXPECT_FALSE(QORMathJSON::toBsonFile(chain(QORMathJSON::kMaxBsonDepth + 1), TempPath("deep")));
+  // Far deeper values built in code stop at the bound too.
+  EXPECT_FALSE(QORMathJSON::writeBsonElement(out, nullptr, qortest::JSONChain(100000), true));
 
   // A document nested deeper than the bound is read down to the bound.
   std::string doc = Doc(Int32Element("leaf", 1));
@@ -311,7 +313,8 @@ TEST(QORMathJSONBson, StringsHoldingZeroBytes) {
   }
   // The same inside an array and a nested document.
   const std::string inner = Doc(Bytes({2, '0', 0, 4, 0, 0, 0, 'x', 0, 'y', 0}) + Int32Element("1", 5));
-  const KOBSysJSONValue v = Decode(Doc("\x04l" + std::string(1, '\0') + inner + "\x03" "d" + std::string(1, '\0') + inner));
+  const std::string zero(1, '\0');
+  const KOBSysJSONValue v = Decode(Doc("\x04l" + zero + inner + "\x03" "d" + zero + inner));
   EXPECT_EQ(v, Obj({{"l", Arr({V("x"), V(5)})}, {"d", Obj({{"0", V("x")}, {"1", V(5)}})}})) << Text(v);
 }
 

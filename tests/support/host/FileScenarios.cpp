@@ -126,8 +126,8 @@ QOR_HOST_SCENARIO(read_under_memory_limit) {
   const std::string& reader = args[0];
   const std::string path = args[1] + (reader == "json-file" ? "/doc.json" : "/doc.bson");
   const KOBSysJSONValue expected = Document(20000);
-  const bool written =
-      reader == "json-file" ? QORMathJSON::writeToFile(expected, path.c_str()) : QORMathJSON::toBsonFile(expected, path);
+  const bool written = reader == "json-file" ? QORMathJSON::writeToFile(expected, path.c_str())
+                                              : QORMathJSON::toBsonFile(expected, path);
   if (!written) return 3;
   std::ifstream stream;
   if (reader == "bson-stream") stream.open(path, std::ios::binary);
