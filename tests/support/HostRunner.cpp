@@ -24,6 +24,16 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::set<std::string> FileNames(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
 namespace {
 
 // Scratch folders go when the test program ends: a suite run makes thousands,

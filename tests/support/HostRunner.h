@@ -4,6 +4,7 @@
 #define QOR_tests_support_HostRunner_h
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ std::string BinDir();
 std::string MakeTempDir(const std::string& tag);
 
 std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+// The names of the entries of a directory.
+std::set<std::string> FileNames(const std::string& dir);
 
 }  // namespace qortest
 

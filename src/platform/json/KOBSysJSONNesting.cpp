@@ -73,18 +73,20 @@ struct ReadFrame {
 
 }  // namespace
 
+template <class Frame>
+auto Nesting::Next(Frame& f) -> decltype(&f.array->_Values[0]) {
+  if (f.object && f.next < f.object->_Members.size()) return &f.object->_Members[f.next++]._Value;
+  if (f.array && f.next < f.array->_Values.size()) return &f.array->_Values[f.next++];
+  return nullptr;
+}
+
 bool Nesting::Within(const KOBSysJSONValue& value, int limit) {
   if (!value._Object && !value._Array) return true;
   if (limit < 1) return false;
   FrameStack<ReadFrame> stack;
   stack.Push({value._Object.get(), value._Array.get(), 0});
   while (!stack.Empty()) {
-    ReadFrame& f = stack.Top();
-    const KOBSysJSONValue* v = nullptr;
-    if (f.object && f.next < f.object->_Members.size())
-      v = &f.object->_Members[f.next++]._Value;
-    else if (f.array && f.next < f.array->_Values.size())
-      v = &f.array->_Values[f.next++];
+    const KOBSysJSONValue* v = Next(stack.Top());
     if (!v) {
       stack.Pop();
       continue;
@@ -127,12 +129,7 @@ void Nesting::Dismantle(KOBSysJSONValue& value) noexcept {
   FrameStack<OwnedFrame> stack;
   stack.Push({std::move(value._Object), std::move(value._Array), 0});
   while (!stack.Empty()) {
-    OwnedFrame& f = stack.Top();
-    KOBSysJSONValue* v = nullptr;
-    if (f.object && f.next < f.object->_Members.size())
-      v = &f.object->_Members[f.next++]._Value;
-    else if (f.array && f.next < f.array->_Values.size())
-      v = &f.array->_Values[f.next++];
+    KOBSysJSONValue* v = Next(stack.Top());
     if (!v) {
       stack.Pop();
       continue;
@@ -243,22 +240,15 @@ bool Nesting::Equal(const KOBSysJSONValue& a, const KOBSysJSONValue& b) {
   stack.Push({{a._Object.get(), a._Array.get(), 0}, {b._Object.get(), b._Array.get(), 0}});
   while (!stack.Empty()) {
     PairFrame& f = stack.Top();
-    const KOBSysJSONValue* x = nullptr;
-    const KOBSysJSONValue* y = nullptr;
-    if (f.a.object && f.a.next < f.a.object->_Members.size()) {
-      const KOBSysJSONPair& p = f.a.object->_Members[f.a.next++];
-      const KOBSysJSONPair& q = f.b.object->_Members[f.b.next++];
-      if (!(p._Key == q._Key)) return false;
-      x = &p._Value;
-      y = &q._Value;
-    } else if (f.a.array && f.a.next < f.a.array->_Values.size()) {
-      x = &f.a.array->_Values[f.a.next++];
-      y = &f.b.array->_Values[f.b.next++];
-    }
+    const KOBSysJSONValue* x = Next(f.a);
     if (!x) {
       stack.Pop();
       continue;
     }
+    // Both sides have the same shape so far: b has its element too.
+    const KOBSysJSONValue* y = Next(f.b);
+    if (f.a.object && !(f.a.object->_Members[f.a.next - 1]._Key == f.b.object->_Members[f.b.next - 1]._Key))
+      return false;
     if (!same(*x, *y)) return false;
     if (x->_Object || x->_Array)
       stack.Push({{x->_Object.get(), x->_Array.get(), 0}, {y->_Object.get(), y->_Array.get(), 0}});

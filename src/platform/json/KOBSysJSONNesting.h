@@ -21,6 +21,11 @@ class Nesting {
   // the object or array of `from`.
   static void CopyContainers(const KOBSysJSONValue& from, KOBSysJSONValue& to);
   static bool Equal(const KOBSysJSONValue& a, const KOBSysJSONValue& b);
+
+ private:
+  // The next value of the object or array a frame walks; null at its end.
+  template <class Frame>
+  static auto Next(Frame& f) -> decltype(&f.array->_Values[0]);
 };
 
 }  // namespace qor::json

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "QORMathematics/QORError.h"
+#include "QORMathematics/QORMathInNoMoreMemory.h"
 #include "QORMathematics/QORZULError.h"
-#include "kernel/memory/QORZULNoMoreMemoryError.h"
 
 namespace qor::sets {
 

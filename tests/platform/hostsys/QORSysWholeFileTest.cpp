@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -18,13 +17,8 @@ using qor::hostsys::FileRead;
 
 namespace {
 
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+using qortest::FileNames;
+using qortest::WriteFile;
 
 class WholeFile : public ::testing::Test {
  protected:
@@ -45,7 +39,7 @@ TEST_F(WholeFile, ReadsRegularFilesUpToTheLimit) {
   EXPECT_TRUE(text.empty());
   for (const std::string& odd : {dir + "/fifo", dir + "/folder", std::string("/dev/zero"), std::string("/dev/null")})
     EXPECT_EQ(qor::hostsys::ReadRegularFile(odd, 10, text), FileRead::NotRegular) << odd;
-  Put(dir + "/ten", "0123456789");
+  WriteFile(dir + "/ten", "0123456789");
   EXPECT_EQ(qor::hostsys::ReadRegularFile(dir + "/ten", 10, text), FileRead::Read);
   EXPECT_EQ(text, "0123456789");
   EXPECT_EQ(qor::hostsys::ReadRegularFile(dir + "/ten", 9, text), FileRead::TooLarge);
@@ -57,7 +51,7 @@ TEST_F(WholeFile, ReadsRegularFilesUpToTheLimit) {
 
 TEST_F(WholeFile, ReplacesOnlyWhatIsCommitted) {
   const std::string target = dir + "/doc";
-  Put(target, "old");
+  WriteFile(target, "old");
   {
     qor::hostsys::FileReplacement r;
     ASSERT_TRUE(r.Begin(target, 0644));
@@ -79,7 +73,7 @@ TEST_F(WholeFile, ReplacesOnlyWhatIsCommitted) {
   const std::string longest = dir + "/" + std::string(255, 'n');
   EXPECT_TRUE(qor::hostsys::ReplaceFile(longest, "long", 4));
   EXPECT_EQ(qortest::ReadFile(longest), "long");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"doc", "fifo", "folder", std::string(255, 'n')}));
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"doc", "fifo", "folder", std::string(255, 'n')}));
 }
 
 // Report files opened "w+" and copies with overwrite go through the same
@@ -88,13 +82,13 @@ TEST(WholeFileReliability, FullDiskKeepsTheOldReportAndCopy) {
   for (const char* writer : {"report", "copy"}) {
     const std::string dir = qortest::MakeTempDir("wholefile_full");
     const std::string target = dir + "/report.csv", source = dir + "/source.csv";
-    Put(target, "the previous report\n");
-    Put(source, std::string(64 * 1024, 's'));
+    WriteFile(target, "the previous report\n");
+    WriteFile(source, std::string(64 * 1024, 's'));
     const auto r = qortest::RunHost("write_over_full_disk", {writer, target, source});
     ASSERT_EQ(r.exitCode, 0) << writer << r.err;
     EXPECT_EQ(r.out, "written=0\n") << writer;
     EXPECT_TRUE(qortest::ReadFile(target) == "the previous report\n") << writer << ": the old file is gone";
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"report.csv", "source.csv"})) << writer;
+    EXPECT_EQ(FileNames(dir), (std::set<std::string>{"report.csv", "source.csv"})) << writer;
     std::filesystem::remove_all(dir);
   }
 }

@@ -10,28 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "AddressLimit.h"
 #include "HostRunner.h"
 #include "JSONValues.h"
 #include "QORMathematics/QORMathJSONBson.h"
 #include "QORMathematics/QORMathJSONText.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_NO_ADDRESS_LIMIT 1
-#endif
-#endif
-
 namespace {
 
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
+using qortest::FileNames;
+using qortest::WriteFile;
 
 KOBSysJSONValue Small() {
   KOBSysJSONObject o;
@@ -55,12 +43,12 @@ TEST(JSONFiles, AFailedWriteLeavesTheOldFileAsItWas) {
     const std::string dir = qortest::MakeTempDir("json_full");
     const std::string target = dir + "/doc";
     const std::string old = "the previous document\n";
-    Put(target, old);
+    WriteFile(target, old);
     const auto r = qortest::RunHost("write_over_full_disk", {w.name, target});
     ASSERT_EQ(r.exitCode, 0) << w.name << r.err;
     EXPECT_EQ(r.out, "written=0\n") << w.name;
     EXPECT_TRUE(qortest::ReadFile(target) == old) << w.name << ": the old file is gone";
-    EXPECT_EQ(Names(dir), std::set<std::string>{"doc"}) << w.name << ": the new file is removed";
+    EXPECT_EQ(FileNames(dir), std::set<std::string>{"doc"}) << w.name << ": the new file is removed";
     std::filesystem::remove_all(dir);
   }
 }
@@ -69,14 +57,14 @@ TEST(JSONFiles, ALinkAtThePathIsReplacedNeverWrittenThrough) {
   for (const Writer& w : kWriters) {
     const std::string dir = qortest::MakeTempDir("json_link");
     const std::string outside = dir + "/outside", target = dir + "/doc";
-    Put(outside, "keep\n");
+    WriteFile(outside, "keep\n");
     ASSERT_EQ(::symlink(outside.c_str(), target.c_str()), 0);
     ASSERT_TRUE(w.write(target)) << w.name;
     struct stat st;
     ASSERT_EQ(::lstat(target.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << w.name;
     EXPECT_EQ(qortest::ReadFile(outside), "keep\n") << w.name;
-    EXPECT_EQ(Names(dir), (std::set<std::string>{"doc", "outside"})) << w.name;
+    EXPECT_EQ(FileNames(dir), (std::set<std::string>{"doc", "outside"})) << w.name;
     std::filesystem::remove_all(dir);
   }
 }
@@ -91,7 +79,7 @@ TEST(JSONFiles, PermissionsOfANewFileAndOfTheFileReplaced) {
     struct stat st;
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << w.name;
-    Put(kept, "private\n");
+    WriteFile(kept, "private\n");
     ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
     ASSERT_TRUE(w.write(kept)) << w.name;
     ASSERT_EQ(::stat(kept.c_str(), &st), 0);
@@ -121,7 +109,7 @@ TEST(JSONFiles, OddFilesAreRefusedAtOnce) {
   struct stat st;
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left in place";
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"fifo", "folder"}));
+  EXPECT_EQ(FileNames(dir), (std::set<std::string>{"fifo", "folder"}));
   std::filesystem::remove_all(dir);
 }
 

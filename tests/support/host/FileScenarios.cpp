@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../AddressLimit.h"
 #include "HostScenario.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORMathJSONBson.h"
 #include "QORMathematics/QORMathJSONText.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULCockpitTable.h"
-#include "kernel/memory/QORZULNoMoreMemoryError.h"
+#include "QORMathematics/QORMathInNoMoreMemory.h"
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/hostsys/QORSysReportFile.h"
 
@@ -38,15 +39,6 @@ KOBSysJSONValue Document(int members) {
     doc.Push(KOBSysJSONPair(("P" + std::to_string(i)).c_str(), KOBSysJSONValue(std::move(point))));
   }
   return KOBSysJSONValue(std::move(doc));
-}
-
-size_t AddressSpaceBytes() {
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  unsigned long pages = 0;
-  if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-  std::fclose(f);
-  return pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace
@@ -133,7 +125,7 @@ QOR_HOST_SCENARIO(read_under_memory_limit) {
   if (reader == "bson-stream") stream.open(path, std::ios::binary);
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // nothing left to allocate for the answer
   rlimit lim{};
-  lim.rlim_cur = lim.rlim_max = AddressSpaceBytes() + std::strtoul(args[2].c_str(), nullptr, 10) * 1024;
+  lim.rlim_cur = lim.rlim_max = qortest::AddressSpaceBytes() + std::strtoul(args[2].c_str(), nullptr, 10) * 1024;
   if (::setrlimit(RLIMIT_AS, &lim) != 0) return 4;
   const char* outcome = "no result";
   try {
