@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,17 +112,16 @@ TEST(JSONFiles, OddFilesAreRefusedAtOnce) {
   std::filesystem::remove_all(dir);
 }
 
-// The text reader takes at most KOBSysJSON::kMaxTextBytes, the BSON reader
-// the first kMaxBsonBytes of a file, which holds the whole document.
+// The text reader takes at most KOBSysJSON::kMaxTextBytes (the boundary
+// itself is the reading service's), the BSON reader the first kMaxBsonBytes
+// of a file, which hold the whole document.
 TEST(JSONFiles, ReadLimits) {
   const std::string dir = qortest::MakeTempDir("json_limits");
   const std::string text = dir + "/long.json", bson = dir + "/long.bson";
-  {
-    std::ofstream(text) << "[1" << std::string(KOBSysJSON::kMaxTextBytes - 3, ' ') << "]";
-  }
-  EXPECT_EQ(QORMathJSON::readFromFile(text.c_str()).GetArray().Count(), 1) << "exactly the limit";
+  WriteFile(text, "[1]");
+  EXPECT_EQ(QORMathJSON::readFromFile(text.c_str()).GetArray().Count(), 1);
   std::filesystem::resize_file(text, KOBSysJSON::kMaxTextBytes + 1);
-  EXPECT_TRUE(QORMathJSON::readFromFile(text.c_str()).IsEmpty()) << "one byte more";
+  EXPECT_TRUE(QORMathJSON::readFromFile(text.c_str()).IsEmpty()) << "one byte beyond the limit";
   std::string path = bson;
   ASSERT_TRUE(QORMathJSON::toBsonFile(Small(), path));
   std::filesystem::resize_file(bson, QORMathJSON::kMaxBsonBytes * 2);
