@@ -1,7 +1,8 @@
 // qorzulnew/qorzuldel of 24- to 256-byte cells beside glibc malloc/free,
 // mimalloc and jemalloc, the same batches of 256 blocks: on one thread freed
 // in reverse order (LIFO) or in a shuffled order; on 8 threads, in a ring,
-// batches are freed by the next thread (cross-thread frees).
+// batches are freed by the next thread (cross-thread frees). The library is
+// reached as users reach it: through the shared library.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -171,8 +172,9 @@ void BM_malloc(benchmark::State& s, int pattern) {
 void BM_mimalloc(benchmark::State& s, int pattern) {
   if (!Missing(s, Mimalloc(), "libmimalloc.so.2 not found")) Run(s, [](size_t b) { return Dl(Mimalloc(), b); }, pattern);
 }
-// jemalloc's thread-local storage needs room that a library opened late only
-// gets with GLIBC_TUNABLES=glibc.rtld.optional_static_tls=65536.
+// jemalloc asks for static TLS (initial-exec, 2.6 KB), more than glibc keeps
+// for a library opened late: it loads only with
+// GLIBC_TUNABLES=glibc.rtld.optional_static_tls=65536.
 void BM_jemalloc(benchmark::State& s, int pattern) {
   if (!Missing(s, Jemalloc(), "libjemalloc.so.2 not loadable (GLIBC_TUNABLES=glibc.rtld.optional_static_tls=65536)"))
     Run(s, [](size_t b) { return Dl(Jemalloc(), b); }, pattern);
