@@ -295,8 +295,7 @@ constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
 
 // The caller's slot when the inline road of the class's cells can be taken,
 // else kNoSlot. A class whose road is open has its inline key and counters.
-inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls) {
-  const uint32_t slot = t_allocator.slot;  // kNoSlot before the thread's first operation
+inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls, uint32_t slot) {
   if ((SessionFlags() & kFlagsOffTheInlineRoad) || slot >= __atomic_load_n(&cls._InlineSlots, __ATOMIC_ACQUIRE))
     return kNoSlot;
   return slot;
@@ -398,12 +397,16 @@ namespace {
 // The common case reads one line of the class and writes only the slot's
 // own lines: its byte counter, its record and the page's trailer.
 // Cross-thread frees are drained in batches, once the carve pointer and the
-// free list of the first partially free page are used up.
-void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
+// free list of the first partially free page are used up. `off` is the
+// static offset of the thread's record, or 0 to reach it through its call.
+namespace {
+
+[[gnu::always_inline]] inline void* InlineNew(QORZULNewMetaBloc* cls, size_t bytes, intptr_t off) {
   // The key matches only a request of the class's own size; InlineSlot finds
   // whether the road is open (never for a key of 0).
   if (cls && kInlineKeyBase + (uint64_t)bytes == cls->_InlineKey) [[likely]] {
-    if (const uint32_t slot = InlineSlot(*cls); slot != kNoSlot) [[likely]] {
+    const AllocatorThread me = off ? ThreadAt(off) : t_allocator;
+    if (const uint32_t slot = InlineSlot(*cls, me.slot); slot != kNoSlot) [[likely]] {
       CountByte(cls->_BornBase, cls->_BornSlots.load(std::memory_order_relaxed)[slot]);
       QORZULPoolRecord& rec = cls->_Records[slot];
       if (void* cell = PageCellCarve(rec, 8 * cls->_CellWords)) return cell;
@@ -412,6 +415,32 @@ void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
     }
   }
   return NewCell(cls, bytes);
+}
+
+[[gnu::always_inline]] inline void InlineDel(QORZULNewMetaBloc* cls, void* cell, intptr_t off) {
+  if (!cls || !cell) return;
+  const AllocatorThread me = off ? ThreadAt(off) : t_allocator;
+  if (const uint32_t slot = InlineSlot(*cls, me.slot); slot != kNoSlot) [[likely]] {
+    CountByte(cls->_KilledBase, cls->_KilledSlots.load(std::memory_order_relaxed)[slot]);
+    *static_cast<uint32_t*>(cell) = kFreedMarker;
+    PageCellDel(*cls, cell, slot, me.ownKey);
+    return;
+  }
+  DelCell(cls, cell);
+}
+
+// The same roads in a library whose thread-local block lies apart: kept out
+// of the common functions, which then need no frame for the call.
+[[gnu::noinline]] void* NewByCall(QORZULNewMetaBloc* cls, size_t bytes) { return InlineNew(cls, bytes, 0); }
+[[gnu::noinline]] void DelByCall(QORZULNewMetaBloc* cls, void* cell) { InlineDel(cls, cell, 0); }
+
+}  // namespace
+
+void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
+  const intptr_t off = StaticOffset();
+  if (!off) [[unlikely]]
+    return NewByCall(cls, bytes);
+  return InlineNew(cls, bytes, off);
 }
 
 void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
@@ -424,15 +453,10 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 }
 
 void qorzuldel(QORZULNewMetaBloc* const& clsRef, void* cell) {
-  QORZULNewMetaBloc* const cls = clsRef;
-  if (!cls || !cell) return;
-  if (const uint32_t slot = InlineSlot(*cls); slot != kNoSlot) [[likely]] {
-    CountByte(cls->_KilledBase, cls->_KilledSlots.load(std::memory_order_relaxed)[slot]);
-    *static_cast<uint32_t*>(cell) = kFreedMarker;
-    PageCellDel(*cls, cell, slot, t_allocator.ownKey);
-    return;
-  }
-  DelCell(cls, cell);
+  const intptr_t off = StaticOffset();
+  if (!off) [[unlikely]]
+    return DelByCall(clsRef, cell);
+  InlineDel(clsRef, cell, off);
 }
 
 // Wrong-size and oversized cells.

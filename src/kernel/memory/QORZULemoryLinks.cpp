@@ -3,6 +3,7 @@
 // test-support object.
 #include "kernel/memory/QORZULemoryLinks.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "QORMathematics/QORCallCount.h"
@@ -23,8 +24,27 @@
 namespace qor::memory {
 
 __thread AllocatorThread t_allocator;
+std::atomic<intptr_t> g_staticOffset{0};
+
+AllocatorThread ThisThreadByCall() { return t_allocator; }
 
 namespace {
+
+// The static area of a thread is one block that ends at the thread pointer
+// and holds the blocks of the libraries loaded at start, the C library's
+// among them. A block allocated apart for a library opened late never lies
+// inside it. So when the record lies between errno and the thread pointer,
+// the library's block is in the static area: at the same offset in every
+// thread. Otherwise (opened late beyond the C library's block) the record is
+// reached through its call.
+void ProveStaticOffset() {
+  if (g_staticOffset.load(std::memory_order_relaxed)) return;
+  const uintptr_t tp = reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+  const uintptr_t record = reinterpret_cast<uintptr_t>(&t_allocator);
+  const uintptr_t error = reinterpret_cast<uintptr_t>(&errno);
+  if (error <= record && record + sizeof(AllocatorThread) <= tp)
+    g_staticOffset.store((intptr_t)(record - tp), std::memory_order_relaxed);
+}
 
 QORZULemoryPOOL_Session& Session() { return QORZULemoryPOOL_Session::GetMutableGlobalSession(); }
 
@@ -62,6 +82,7 @@ void WatchThreadEnd() {
 }
 
 uint32_t TakeAllocatorSlot() {
+  ProveStaticOffset();
   const uint32_t index = ThreadIndex();
   if (index != 0 && index < ThreadMax()) {
     SetAllocatorSlot(index);

@@ -91,11 +91,43 @@ inline bool IsWorkerSlot(uint32_t slot) { return slot != 0 && slot < ThreadMax()
 // for a free that leaves the page in use, as one number (see PageCellFreeOwn).
 constexpr uint32_t kNoSlot = ~0u;
 constexpr uint32_t kNoOwnKey = 1u << 28;  // matches no trailer
-struct AllocatorThread {
+struct alignas(8) AllocatorThread {
   uint32_t slot = kNoSlot;
   uint32_t ownKey = kNoOwnKey;
 };
-extern __thread AllocatorThread t_allocator __attribute__((tls_model("initial-exec"), visibility("hidden")));
+// The library is opened late (dlopen) and so takes no static TLS: the
+// default model, where each reach of a thread-local is a call.
+extern __thread AllocatorThread t_allocator __attribute__((visibility("hidden")));
+// Once the library's thread-local block is known to lie in the static area,
+// where it sits at one offset from the thread pointer in every thread, that
+// offset (negative); 0 before. See ProveStaticOffset.
+extern std::atomic<intptr_t> g_staticOffset __attribute__((visibility("hidden")));
+inline intptr_t StaticOffset() {
+#if defined(__x86_64__)
+  return g_staticOffset.load(std::memory_order_relaxed);
+#else
+  return 0;
+#endif
+}
+// The caller's slot and owner key in one read: at the static offset `off`
+// (not 0), as an initial-exec access reads them, or through the call.
+inline AllocatorThread ThreadAt(intptr_t off) {
+#if defined(__x86_64__)
+  uint64_t v;
+  // The clobber orders it after the thread's own writes of the record.
+  asm volatile("movq %%fs:(%1), %0" : "=r"(v) : "r"(off) : "memory");
+  return {(uint32_t)v, (uint32_t)(v >> 32)};
+#else
+  (void)off;
+  return t_allocator;
+#endif
+}
+[[gnu::noinline]] AllocatorThread ThisThreadByCall();
+inline AllocatorThread ThisThread() {
+  if (const intptr_t off = StaticOffset()) [[likely]]
+    return ThreadAt(off);
+  return ThisThreadByCall();
+}
 inline uint32_t OwnKey(uint32_t slot) { return (slot << 16) + 2; }
 inline void SetAllocatorSlot(uint32_t slot) {
   t_allocator.slot = slot;
@@ -103,7 +135,7 @@ inline void SetAllocatorSlot(uint32_t slot) {
 }
 uint32_t TakeAllocatorSlot();
 inline uint32_t AllocatorSlot() {
-  const uint32_t s = t_allocator.slot;
+  const uint32_t s = ThisThread().slot;
   if (s != kNoSlot) [[likely]] return s;
   return TakeAllocatorSlot();
 }
