@@ -1,8 +1,6 @@
 // The blocked Cholesky's tile on 512-bit vectors: 8 rows x 12 entries, each
 // register four entries' (even, odd) lane pairs; 24 accumulators. One multiply
 // and one add per lane and step pair (no fused form).
-#pragma GCC push_options
-#pragma GCC target("avx512f")
 #include "linalg/kernels/QORCholeskyTile.h"
 #include "linalg/kernels/QORTileBodies.h"
 #include "linalg/kernels/QORTileVectors.h"
@@ -16,4 +14,3 @@ void CholeskyTileAvx512_8x12(const double* const* rows, const double* packed, do
 }
 
 }  // namespace qor::linalg
-#pragma GCC pop_options

@@ -1,8 +1,6 @@
 // The blocked Cholesky's tile on 256-bit vectors: 4 rows x 6 entries, each
 // register two entries' (even, odd) lane pairs; 12 accumulators. One multiply
 // and one add per lane and step pair (no fused form).
-#pragma GCC push_options
-#pragma GCC target("avx")
 #include "linalg/kernels/QORCholeskyTile.h"
 #include "linalg/kernels/QORTileBodies.h"
 #include "linalg/kernels/QORTileVectors.h"
@@ -16,4 +14,3 @@ void CholeskyTileAvx_4x6(const double* const* rows, const double* packed, double
 }
 
 }  // namespace qor::linalg
-#pragma GCC pop_options

@@ -1,8 +1,6 @@
 // The blocked elimination's tile update on 512-bit vectors: 16 rows (two
 // 8-row tiles of multipliers) x 6 columns in twelve registers, one multiply
 // and one add per element and step (no fused form), in step order.
-#pragma GCC push_options
-#pragma GCC target("avx512f")
 #include "linalg/kernels/QORSolveTile.h"
 #include "linalg/kernels/QORTileBodies.h"
 #include "linalg/kernels/QORTileVectors.h"
@@ -16,4 +14,3 @@ void SolveTileAvx512_16x6(const double* L0, const double* L1, const double* F, d
 }
 
 }  // namespace qor::linalg
-#pragma GCC pop_options

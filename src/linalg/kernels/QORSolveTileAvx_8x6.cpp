@@ -1,8 +1,6 @@
 // The blocked elimination's tile update on 256-bit vectors: an 8 x 6 tile in
 // twelve registers, one multiply and one add per element and step (no fused
 // form), in step order.
-#pragma GCC push_options
-#pragma GCC target("avx")
 #include "linalg/kernels/QORSolveTile.h"
 #include "linalg/kernels/QORTileBodies.h"
 #include "linalg/kernels/QORTileVectors.h"
@@ -16,4 +14,3 @@ void SolveTileAvx_8x6(const double* L, const double* F, double* C, int64_t ldc, 
 }
 
 }  // namespace qor::linalg
-#pragma GCC pop_options

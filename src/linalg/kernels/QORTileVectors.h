@@ -1,5 +1,6 @@
-// The vector types of the tile loops (QORTileBodies.h), each compiled for its
-// own instruction set; only kernel files chosen by the processor probe use them.
+// The vector types of the tile loops (QORTileBodies.h). Each is defined only
+// in a kernel file compiled whole for its instruction set (CMakeLists.txt);
+// only kernels chosen by the processor probe use them.
 #ifndef QOR_linalg_kernels_QORTileVectors_h
 #define QOR_linalg_kernels_QORTileVectors_h
 
@@ -8,8 +9,7 @@
 namespace qor::linalg::tiles {
 namespace {
 
-#pragma GCC push_options
-#pragma GCC target("avx")
+#ifdef __AVX__
 struct Avx4 {
   using Reg = __m256d;
   static constexpr int kLanes = 4;
@@ -20,10 +20,9 @@ struct Avx4 {
   static Reg Add(Reg a, Reg b) { return _mm256_add_pd(a, b); }
   static Reg Mul(Reg a, Reg b) { return _mm256_mul_pd(a, b); }
 };
-#pragma GCC pop_options
+#endif
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+#ifdef __AVX512F__
 struct Avx512x8 {
   using Reg = __m512d;
   static constexpr int kLanes = 8;
@@ -36,7 +35,7 @@ struct Avx512x8 {
   static Reg Add(Reg a, Reg b) { return _mm512_add_pd(a, b); }
   static Reg Mul(Reg a, Reg b) { return _mm512_mul_pd(a, b); }
 };
-#pragma GCC pop_options
+#endif
 
 }  // namespace
 }  // namespace qor::linalg::tiles
