@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,12 +159,16 @@ void ExitImmediately(int code) { ::_exit(code); }
 // A fault inside a guarded read jumps back; any other fault goes to the
 // handler that was there before.
 namespace {
-thread_local sigjmp_buf* t_guard = nullptr;
+// Read by the handler in this thread: a lock-free atomic is what a handler may
+// touch, and volatile keeps every store, which a compiler that sees through
+// the read would otherwise drop as dead.
+thread_local volatile std::atomic<sigjmp_buf*> t_guard{nullptr};
+static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
 struct sigaction g_oldSegv, g_oldBus;
 
 void FaultHandler(int sig, siginfo_t* info, void* context) {
-  if (sigjmp_buf* g = t_guard) {
-    t_guard = nullptr;
+  if (sigjmp_buf* g = t_guard.load(std::memory_order_relaxed)) {
+    t_guard.store(nullptr, std::memory_order_relaxed);
     siglongjmp(*g, 1);
   }
   const struct sigaction& old = sig == SIGBUS ? g_oldBus : g_oldSegv;
@@ -197,9 +202,11 @@ bool ReadByteGuarded(const volatile unsigned char* address) {
   InstallFaultHandler();
   sigjmp_buf env;
   if (sigsetjmp(env, 1) != 0) return false;  // the read faulted
-  t_guard = &env;
+  t_guard.store(&env, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   TouchByte(address);
-  t_guard = nullptr;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_guard.store(nullptr, std::memory_order_relaxed);
   return true;
 }
 
