@@ -88,7 +88,7 @@ struct Spread {
 };
 
 TEST(TaskRunner, RunsEveryItemOnceOnSeveralThreadsOwnSlots) {
-  ASSERT_GE(ThreadMax(), 3u) << "needs a machine with 3 processors";
+  if (ThreadMax() < 3u) GTEST_SKIP() << "needs a machine with 3 processors";
   constexpr uint32_t kItems = 2000;
   std::vector<std::atomic<int>> runs(kItems);
   std::vector<uint32_t> slot(kItems);
@@ -134,7 +134,7 @@ TEST(TaskRunner, NoItemsAndOneItem) {
 // Items 17 and 42 fail, in either order: item 17's error is raised and
 // item 42's released.
 TEST(TaskRunner, LowestFailingItemIsRaisedWhateverTheOrder) {
-  ASSERT_GE(ThreadMax(), 3u);
+  if (ThreadMax() < 3u) GTEST_SKIP() << "needs a machine with 3 processors";
   for (const bool lowFirst : {true, false}) {
     SCOPED_TRACE(lowFirst ? "17 fails first" : "42 fails first");
     QORMathInputError* e17 = new QORMathInputError(0x20001);
@@ -200,7 +200,7 @@ TEST(TaskRunner, NoItemStartsAfterAFailureAndStartedOnesEnd) {
 // Exceptions that are not kernel errors, on the caller or a worker, come
 // back on the caller under the same lowest-index rule.
 TEST(TaskRunner, OtherExceptionsComeBackOnTheCaller) {
-  ASSERT_GE(ThreadMax(), 3u);
+  if (ThreadMax() < 3u) GTEST_SKIP() << "needs a machine with 3 processors";
   struct Case {
     uint32_t foreign;  // item raising std::runtime_error
     uint32_t kernel;   // item raising a kernel error (none: beyond the items)
@@ -305,7 +305,7 @@ TEST(TaskRunner, NestedRunsLeaveTheFlagToTheTopLevelRun) {
 // to their owners; the end of the run drains what is left, so every page
 // and chunk of every slot is released.
 TEST(TaskRunner, CrossThreadFreesThroughRealRuns) {
-  ASSERT_GE(ThreadMax(), 3u);
+  if (ThreadMax() < 3u) GTEST_SKIP() << "needs a machine with 3 processors";
   std::unique_ptr<QORZULemoryPOOL> pool = QORPEVMEM::CreatePOOL("TRUN");
   QORZULNewMetaBloc* cls = qorzulinit(24, 8, 3, "TaskCell24", pool.get());
   constexpr uint32_t kCells = 8192;
@@ -406,7 +406,7 @@ TEST(TaskRunner, SequentialWithTheSwitchOrWithoutTheLibrary) {
 // the workers the first run drains at its end. It runs on its own thread;
 // every item of both runs once, and the pool's cells and slots come back.
 TEST(TaskRunner, RunsFromTwoPlainThreadsAtOnceStayApart) {
-  ASSERT_GE(ThreadMax(), 3u);
+  if (ThreadMax() < 3u) GTEST_SKIP() << "needs a machine with 3 processors";
   std::unique_ptr<QORZULemoryPOOL> pool = QORPEVMEM::CreatePOOL("TRU2");
   QORZULNewMetaBloc* cls = qorzulinit(32, 8, 3, "TaskCell32", pool.get());
 

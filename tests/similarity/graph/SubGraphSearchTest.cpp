@@ -1,4 +1,4 @@
-// Sub-graph search: the instances of the Part's examples, the endings that
+// Sub-graph search: the worked examples, the endings that
 // need care (empty pattern, reusable nodes), the result maps' own
 // operations, and a table of random valued graphs checked against
 // networkx's GraphMatcher (networkx_reference.py).

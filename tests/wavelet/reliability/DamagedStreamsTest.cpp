@@ -120,9 +120,10 @@ TEST(DamagedStreams, CutStreamsOfSmallImagesAreRefused) {
         EXPECT_EQ(W::Decode_32(s32.data(), int(s32.size()) - cut, w, h, back.data(), 8, 0, -1), -1)
             << "seed " << seed << " cut " << cut;
       }
-      if (int(s8.size()) > cut)
+      if (int(s8.size()) > cut) {
         EXPECT_EQ(W::Decode_8(s8.data(), int(s8.size()) - cut, w, h, back8.data(), 8, 0, -1), -1)
             << "seed " << seed << " cut " << cut;
+      }
     }
   }
   EXPECT_GT(checked, 5000);
