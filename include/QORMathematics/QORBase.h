@@ -18,15 +18,15 @@
 typedef int32_t HRESULT;
 
 #ifndef S_OK
-#define S_OK ((HRESULT)0)
-#define S_FALSE ((HRESULT)1)
-#define E_FAIL ((HRESULT)0x80004005)
-#define E_NOINTERFACE ((HRESULT)0x80004002)
-#define E_INVALIDARG ((HRESULT)0x80070057)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000E)
+#define S_OK static_cast<HRESULT>(0)
+#define S_FALSE static_cast<HRESULT>(1)
+#define E_FAIL static_cast<HRESULT>(0x80004005)
+#define E_NOINTERFACE static_cast<HRESULT>(0x80004002)
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057)
+#define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000E)
 #endif
 
-#define QOR_SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define QOR_FAILED(hr) (((HRESULT)(hr)) < 0)
+#define QOR_SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define QOR_FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
 #endif

@@ -12,7 +12,7 @@ class QOR_API QORListValQORBaseUnknown_var {
   void Append(const QORBaseUnknown_var& v) { _Items.push_back(v); }
   // Position 1..Size(); another position gives an empty holder.
   QORBaseUnknown_var operator[](int pos) const {
-    return pos >= 1 && pos <= Size() ? _Items[pos - 1] : QORBaseUnknown_var();
+    return pos >= 1 && pos <= Size() ? _Items[static_cast<size_t>(pos - 1)] : QORBaseUnknown_var();
   }
   void RemoveAll() { _Items.clear(); }
 

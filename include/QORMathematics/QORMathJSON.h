@@ -33,7 +33,7 @@ namespace QORMathJSON {
 class QOR_API Options {
  public:
   Options() = default;
-  explicit Options(bool arrayForm) : arrayForm(arrayForm) {}
+  explicit Options(bool array) : arrayForm(array) {}
   Options(const Options&) = default;
   Options& operator=(const Options&) = default;
   Options& operator=(Options&&) = default;

@@ -27,7 +27,7 @@ class QOR_API QORMathEulerTransformation : public QORMathTransformation {
 
  private:
   void ComputeAngles() {}
-  double _Angles[3] = {0.0, 0.0, 0.0};
+  [[maybe_unused]] double _Angles[3] = {0.0, 0.0, 0.0};
 };
 
 // Axis orders are three entries 0 (x), 1 (y), 2 (z); an order with an entry

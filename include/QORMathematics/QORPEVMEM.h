@@ -124,7 +124,7 @@ class QOR_API QORZULemoryPOOL : public QORPEVMEM {
   // The slot of the calling thread in this pool.
   uint32_t CurrentSlot() const;
   QORZULNewMetaBloc* SizeClass(int i) const { return _SizeClasses[i]; }
-  QORZULPoolRecord* PageRecords(uint32_t cellWords) { return _PageRecords + (size_t)(cellWords - 1) * _Slots; }
+  QORZULPoolRecord* PageRecords(uint32_t cellWords) { return _PageRecords + static_cast<size_t>(cellWords - 1) * _Slots; }
 
   // The per-slot arrays of page allocators.
   struct AllocatorArray {

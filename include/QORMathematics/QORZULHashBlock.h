@@ -34,8 +34,8 @@ struct QORZULHashDoubleAssocEntry {
 // A block of N buckets kept inside a table object.
 template <class E, int N>
 struct QORZULHashInline {
-  E* heads[N];
-  E entries[N];
+  E* heads[static_cast<size_t>(N)];
+  E entries[static_cast<size_t>(N)];
 };
 
 template <class E>

@@ -52,7 +52,7 @@ class ThreadLocal {
   }
   // The calling thread slot's copy.
   T& Local() { return At(detail::ThreadLocalSlot()); }
-  T& At(uint32_t slot) { return *reinterpret_cast<T*>(reinterpret_cast<char*>(Get()) + 64 * (size_t)slot); }
+  T& At(uint32_t slot) { return *reinterpret_cast<T*>(reinterpret_cast<char*>(Get()) + 64 * static_cast<size_t>(slot)); }
 
  private:
   static QORZULNewMetaBloc* Class() {
@@ -63,7 +63,7 @@ class ThreadLocal {
   T* Make() {
     std::call_once(_Once, [this] {
       char* p = static_cast<char*>(ThreadLocalPERMBase::New(Class()));
-      for (uint32_t t = 0; t < ThreadMaximum(); ++t) std::memset(p + 64 * (size_t)t, 0, sizeof(T));
+      for (uint32_t t = 0; t < ThreadMaximum(); ++t) std::memset(p + 64 * static_cast<size_t>(t), 0, sizeof(T));
       _Object.store(reinterpret_cast<T*>(p), std::memory_order_release);
     });
     return _Object.load(std::memory_order_acquire);
