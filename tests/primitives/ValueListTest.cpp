@@ -33,7 +33,8 @@ TEST(ValueList, HoldsOwnCopiesInOrder) {
   QORListValQORMathPoint copy(l), assigned(7);
   assigned.Append(P(8, 0, 0));
   assigned = l;
-  assigned = assigned;  // self-assignment keeps everything
+  const QORListValQORMathPoint& self = assigned;
+  assigned = self;  // self-assignment keeps everything
   l.RemovePosition(1);
   EXPECT_EQ(Xs(l), (std::vector<double>{2, 3, 4}));
   EXPECT_EQ(Xs(copy), (std::vector<double>{0, 2, 3, 4}));

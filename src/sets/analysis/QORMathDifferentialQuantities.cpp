@@ -163,7 +163,7 @@ int CurveCurvature(QORMathVector& dP, QORMathVector& dQ, int P, int Q, double sc
 }
 
 int CurveCurvatureFirstDeriv(QORMathVector& d1, QORMathVector& d2, QORMathVector& d3, double k, double& dk,
-                             double zeroSquare, double relative, double kMin, double resolution) {
+                             double zeroSquare, double /*relative*/, double kMin, double resolution) {
   if (k < 0) return 0;
   const double sq = d1.SquareNorm();
   if (zeroSquare >= sq || kMin > k) {

@@ -139,7 +139,8 @@ TEST(MultipleArrays, CopiesNeverShareTheBlock) {
   a[2] = 5;
   QORMultipleDoubleArrays other;
   other = copy;
-  other = other;
+  const QORMultipleDoubleArrays& self = other;
+  other = self;
   EXPECT_EQ(other.GetTotal(), 3);
 }
 
