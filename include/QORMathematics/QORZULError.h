@@ -51,7 +51,7 @@ class QOR_API QORZULInternalError : public QORInternalError {
 };
 
 // What QORZULThrowCount answers.
-enum QORZULThrowCount_Type {
+enum QORZULThrowCount_Type : int {  // fixed type: any other value is a valid argument
   QORZULThrowCount_Thrown = 0,
   QORZULThrowCount_Created = 1,
   QORZULThrowCount_Released = 2,

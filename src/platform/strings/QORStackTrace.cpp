@@ -83,27 +83,16 @@ void QORBasicStackTrace::Print(FILE* file, int, int) const {
   std::fflush(out);
 }
 
-namespace {
-
-void* OwnBase() {
-  static void* base = [] {
-    Dl_info info{};
-    return ::dladdr(reinterpret_cast<void*>(&Describe), &info) ? info.dli_fbase : nullptr;
-  }();
-  return base;
-}
-
-}  // namespace
-
 __attribute__((noinline)) int QORStackTrace::GetTrace() {
   int n = ::backtrace(_Frames, kMaxFrames);
   if (n < 0) n = 0;
-  // A sanitizer's interceptor of backtrace shows up above us: start at the
-  // first frame of our own module, which is this function.
+  // A sanitizer's interceptor of backtrace shows up above us, in another
+  // module or, linked statically, in ours: start at this function's frame,
+  // the one just above our caller's return address.
   int skip = 0;
-  Dl_info info{};
-  while (skip < n && skip < 4 && ::dladdr(_Frames[skip], &info) && info.dli_fbase != OwnBase()) ++skip;
-  if (skip == n || skip == 4) skip = 0;
+  void* const caller = __builtin_return_address(0);
+  while (skip + 1 < n && skip < 4 && _Frames[skip + 1] != caller) ++skip;
+  if (skip + 1 == n || skip == 4) skip = 0;
   if (skip) std::memmove(_Frames, _Frames + skip, sizeof(void*) * static_cast<std::size_t>(n - skip));
   _Depth = n - skip;
   return _Depth;

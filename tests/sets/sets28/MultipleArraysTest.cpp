@@ -116,8 +116,8 @@ TEST(MultipleArrays, TotalIsCountedIn64Bits) {
 }
 
 TEST(MultipleArrays, SecondAllocateReplacesTheBlock) {
+  double* a;  // the group clears it when destroyed: it must outlive the group
   QORMultipleDoubleArrays group(1);
-  double* a;
   group.Declare(a, 8);
   group.Allocate();
   group.Allocate();  // the first block goes back (asan/leak check)
