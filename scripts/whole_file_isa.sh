@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The objects of files compiled whole for a wider instruction set define no
-# weak or unique symbol: such a shared inline function, built for that set,
-# could be the copy the linker keeps for callers on any processor.
+# weak code: such a shared inline function, built for that set, could be the
+# copy the linker keeps for callers on any processor. Weak data (V: type
+# information, a personality reference) is the same bytes on every processor.
 # Usage: whole_file_isa.sh <number of objects expected> <object>...
 set -euo pipefail
 expected=$1; shift
@@ -9,8 +10,7 @@ expected=$1; shift
 status=0
 for o in "$@"; do
   [ -f "$o" ] || { echo "missing object $o"; status=1; continue; }
-  # DW.ref.* is the unwinder's personality reference, data rather than code.
-  shared=$(nm --defined-only "$o" | awk '$2 ~ /^[WVu]$/ && $3 !~ /^DW\.ref\./ {print $3}')
+  shared=$(nm --defined-only "$o" | awk '$2 == "W" {print $3}')
   if [ -n "$shared" ]; then
     echo "$(basename "$o") defines shared inline code:"; echo "$shared" | c++filt
     status=1
