@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "QORMathematics/QORMathBox2D.h"
+#include "QORMathematics/QORMathBox2DQuery.h"
 
 namespace {
 

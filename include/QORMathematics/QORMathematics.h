@@ -42,6 +42,7 @@
 #include "QORMathematics/QORMathAxis2D.h"
 #include "QORMathematics/QORMathBox.h"
 #include "QORMathematics/QORMathBox2D.h"
+#include "QORMathematics/QORMathBox2DQuery.h"
 #include "QORMathematics/QORMathBoxQuery.h"
 #include "QORMathematics/QORMathCircle.h"
 #include "QORMathematics/QORMathCircleArc2D.h"

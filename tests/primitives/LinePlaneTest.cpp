@@ -3,7 +3,6 @@
 #include <cmath>
 #include <functional>
 
-#include "QORMathematics/QORMathBox.h"
 #include "QORMathematics/QORMathInputError.h"
 #include "QORMathematics/QORMathLine.h"
 #include "QORMathematics/QORMathPlane.h"
@@ -169,42 +168,6 @@ TEST(MathLine, TypeCodes) {
   QORMathCurve* c = new QORMathLine(kXAxis);
   EXPECT_STREQ(c->IsA(), "QORMathLine");
   delete c;
-}
-
-TEST(MathBox, CrossesLinesAndPlanes) {
-  const QORMathBox box(QORMathPoint(1, 1, 1), QORMathPoint(-1, -1, -1), 1);
-  const QORMathBox empty;
-  EXPECT_TRUE(empty.IsEmpty());
-  struct LineCase {
-    QORMathLine line;
-    int crosses;
-  } lines[] = {
-      {kXAxis, 1},
-      {LineOf(0, 2, 0, 1, 0, 0), 0},    // parallel, outside on y
-      {LineOf(0, 1, 0, 1, 0, 0), 1},    // on the face
-      {LineOf(5, 5, 5, 1, 1, 1), 1},    // diagonal
-      {LineOf(0, 3, 0, 1, 1, 0), 0},    // misses the corner
-      {LineOf(0, 2, 0, 1, 1, 0), 1},    // through the edge (-1, 1)
-      {LineOf(10, 10, 0, 0, 0, 7), 0},  // its scale is not used
-  };
-  for (const LineCase& c : lines) {
-    EXPECT_EQ(c.line.Cross(box), c.crosses);
-    EXPECT_EQ(c.line.Cross(empty), 0);
-  }
-  struct PlaneCase {
-    QORMathPlane plane;
-    int crosses;
-  } planes[] = {
-      {QORMathOIJ, 1},
-      {QORMathPlane(QORMathPoint(0, 0, 1), QORMathVector(0, 0, 1)), 1},  // touches a face
-      {QORMathPlane(QORMathPoint(0, 0, 1.5), QORMathVector(0, 0, -1)), 0},
-      {QORMathPlane(QORMathPoint(2.9, 0, 0), QORMathVector(1, 1, 1)), 1},
-      {QORMathPlane(QORMathPoint(3.1, 0, 0), QORMathVector(1, 1, 1)), 0},
-  };
-  for (const PlaneCase& c : planes) {
-    EXPECT_EQ(c.plane.Cross(box), c.crosses);
-    EXPECT_EQ(c.plane.Cross(empty), 0);
-  }
 }
 
 TEST(MathPlane, BuiltFromPointsVectorsAndNormals) {

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "QORMathematics/QORMathBox.h"
 #include "primitives/QORPrimitivesDeps.h"
 #include "primitives/QORPrimitivesThresholds.h"
 
@@ -154,8 +153,6 @@ void QORMathLine::ReverseDirection() {
   _Origin = EvalPoint(1.0);
   _Direction = -_Direction;
 }
-
-int QORMathLine::Cross(const QORMathBox& box) const { return box.IsIntersecting(*this) ? 1 : 0; }
 
 double Distance(const QORMathPoint& p, const QORMathLine& L) { return L.DistanceTo(p); }
 

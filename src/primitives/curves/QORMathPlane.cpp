@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "QORMathematics/QORMath3x3Matrix.h"
-#include "QORMathematics/QORMathBox.h"
 #include "QORMathematics/QORMathLine.h"
 #include "primitives/QORPrimitivesDeps.h"
 #include "primitives/QORPrimitivesThresholds.h"
@@ -138,8 +137,6 @@ int QORMathPlane::Intersect(const QORMathLine& line, double& t, double& u, doubl
   t = u = v = 0.0;
   return std::fabs(w * (f ^ s)) < tolerance ? 2 : 0;
 }
-
-int QORMathPlane::Cross(const QORMathBox& box) const { return box.IsIntersecting(*this) ? 1 : 0; }
 
 double Distance(const QORMathPoint& p, const QORMathPlane& P) { return P.DistanceTo(p); }
 

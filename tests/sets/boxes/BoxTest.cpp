@@ -34,6 +34,10 @@ std::vector<double> Limits(const QORMathBox& b) {
 
 QORMathBox Cube(double lo, double hi) { return QORMathBox(lo, hi, lo, hi, lo, hi); }
 
+QORMathLine LineOf(double ox, double oy, double oz, double dx, double dy, double dz) {
+  return QORMathLine(QORMathPoint(ox, oy, oz), QORMathVector(dx, dy, dz));
+}
+
 const QORMathBox kEmpty;
 
 TEST(MathBox, EmptyBoxRaisesOnCornerReadsAndFailsOnLimitReads) {
@@ -305,6 +309,42 @@ TEST(MathBox, LinePlaneAndShadowTests) {
   QORMathBox behind(3, 4, 3, 4, 0, 1), side(2, 3, -2, -1, 0, 1);
   EXPECT_TRUE(unit.IsIntersectingAlongDir(behind, diag, 0));
   EXPECT_FALSE(unit.IsIntersectingAlongDir(side, diag, 0));
+}
+
+TEST(MathBox, CrossesLinesAndPlanes) {
+  const QORMathBox box(QORMathPoint(1, 1, 1), QORMathPoint(-1, -1, -1), 1);
+  const QORMathBox empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  struct LineCase {
+    QORMathLine line;
+    int crosses;
+  } lines[] = {
+      {QORMathLine(), 1},               // the x axis
+      {LineOf(0, 2, 0, 1, 0, 0), 0},    // parallel, outside on y
+      {LineOf(0, 1, 0, 1, 0, 0), 1},    // on the face
+      {LineOf(5, 5, 5, 1, 1, 1), 1},    // diagonal
+      {LineOf(0, 3, 0, 1, 1, 0), 0},    // misses the corner
+      {LineOf(0, 2, 0, 1, 1, 0), 1},    // through the edge (-1, 1)
+      {LineOf(10, 10, 0, 0, 0, 7), 0},  // its scale is not used
+  };
+  for (const LineCase& c : lines) {
+    EXPECT_EQ(c.line.Cross(box), c.crosses);
+    EXPECT_EQ(c.line.Cross(empty), 0);
+  }
+  struct PlaneCase {
+    QORMathPlane plane;
+    int crosses;
+  } planes[] = {
+      {QORMathOIJ, 1},
+      {QORMathPlane(QORMathPoint(0, 0, 1), QORMathVector(0, 0, 1)), 1},  // touches a face
+      {QORMathPlane(QORMathPoint(0, 0, 1.5), QORMathVector(0, 0, -1)), 0},
+      {QORMathPlane(QORMathPoint(2.9, 0, 0), QORMathVector(1, 1, 1)), 1},
+      {QORMathPlane(QORMathPoint(3.1, 0, 0), QORMathVector(1, 1, 1)), 0},
+  };
+  for (const PlaneCase& c : planes) {
+    EXPECT_EQ(c.plane.Cross(box), c.crosses);
+    EXPECT_EQ(c.plane.Cross(empty), 0);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "QORMathematics/QORMathBox2D.h"
+#include "QORMathematics/QORMathBox2DQuery.h"
 #include "QORMathematics/QORMathSetOfLongs.h"
 
 namespace {
