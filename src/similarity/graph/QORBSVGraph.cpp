@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <numbers>
 
 #include "QORMathematics/QORTolerance.h"
@@ -12,6 +13,7 @@
 #include "QORMathematics/QORZULError.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "similarity/graph/QORBSVStreamLayout.h"
+#include "similarity/search/QORTrdOutOfMemory.h"
 
 QORZUL_DEFINE_POOLED_NEW_N(QORBSVNode, "TEMP", 3)
 QORZUL_DEFINE_POOLED_NEW_N(QORBSVLink, "TEMP", 3)
@@ -226,7 +228,8 @@ QORBSVGraph* QORBSVGraph::Create(QORSoftwareConfiguration* config, QORListPtrQOR
 namespace {
 
 // Reads the record; null (nothing left behind) when it is cut or cannot be
-// built. A length below 0 trusts the buffer.
+// built. A length below 0 trusts the buffer. Running out of memory is no
+// fault of the record: it raises the out-of-memory error.
 QORBSVGraph* ReadGraph(QORSoftwareConfiguration* config, const unsigned char* buffer, int length, int& position,
                        QORBSVGraph* (*build)(QORSoftwareConfiguration*, QORListPtrQORBSVNode&,
                                              QORListPtrQORBSVLink&)) {
@@ -271,9 +274,12 @@ QORBSVGraph* ReadGraph(QORSoftwareConfiguration* config, const unsigned char* bu
     }
     position = reader.Position();
     return graph;
+  } catch (const std::bad_alloc&) {
+    release();
+    qor::similarity::RaiseNoMoreMemory("QORBSVGraph", __LINE__);
   } catch (...) {
     release();
-    return nullptr;
+    throw;
   }
 }
 

@@ -1,13 +1,19 @@
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "QORMathematics/QORVGraph.h"
 #include "QORMathematics/QORVGraphMap.h"
 #include "QORMathematics/QORZULError.h"
 #include "kernel/memory/QORZULPooledNew.h"
+#include "similarity/search/QORTrdOutOfMemory.h"
 
 QORZUL_DEFINE_POOLED_NEW_N(QORVGraph, "TEMP", 3)
+
+namespace {
+constexpr const char* kSource = "QORVGraph";
+}  // namespace
 
 QORVGraph::QORVGraph(QORSoftwareConfiguration* config, const QORVGraphOptions& options, QORListPtrQORVNode& nodes,
                      QORListPtrQORVLink& links)
@@ -31,18 +37,33 @@ HRESULT QORVGraph::SeekSubGraph(QORVGraph& pattern, QORListPtrQORVGraphMap& resu
   ResetInactiveNodes();
   const std::clock_t start = std::clock();
   HRESULT r = S_FALSE;
-  // A pattern without nodes would be complete at once, for ever: it has no
-  // instance.
-  QORVGraphMap* root = pattern.NodeCount() > 0 ? CreateGraphMap(&pattern) : nullptr;
-  if (root) {
-    int counter = 0;
-    try {
-      while ((r = root->Run(bar, &counter)) == S_OK) results.Append(root->ExtractMapping());
-    } catch (...) {
-      delete root;
-      ResetInactiveNodes();
-      throw;
+  QORVGraphMap* root = nullptr;
+  // A search that fails hands back nothing it found: a shorter list would
+  // pass for the whole one.
+  const auto fail = [&] {
+    delete root;
+    ResetInactiveNodes();
+    for (int i = 1; i <= results.Size(); ++i) delete results[i];
+    results.RemoveAll();
+  };
+  try {
+    // A pattern without nodes would be complete at once, for ever: it has no
+    // instance.
+    root = pattern.NodeCount() > 0 ? CreateGraphMap(&pattern) : nullptr;
+    if (root) {
+      int counter = 0;
+      while ((r = root->Run(bar, &counter)) == S_OK) {
+        std::unique_ptr<QORVGraphMap> found(root->ExtractMapping());
+        results.Append(found.get());
+        found.release();
+      }
     }
+  } catch (const std::bad_alloc&) {
+    fail();
+    qor::similarity::RaiseNoMoreMemory(kSource, __LINE__);
+  } catch (...) {
+    fail();
+    throw;
   }
   const std::clock_t stop = std::clock();
   std::cout << "QORVGraph::SeekSubGraph Elapsed time : "
@@ -105,18 +126,19 @@ int QORVGraph::SubGraphLinkCount(const QORListPtrQORVNode& nodes) const {
   return count / 2;
 }
 
-HRESULT QORVGraph::IsEqual(const QORVGraph& other) const {
+HRESULT QORVGraph::IsEqual(const QORVGraph& other) const try {
   if (NodeCount() != other.NodeCount() || LinkCount() != other.LinkCount()) return S_FALSE;
   QORVGraphMap map(_Config, _Options, this, &other);
   return map.Run(nullptr, nullptr);
+} catch (const std::bad_alloc&) {
+  qor::similarity::RaiseNoMoreMemory(kSource, __LINE__);
 }
 
-QORVGraphMap* QORVGraph::CreateGraphMap(QORVGraph* pattern) {
-  try {
-    return new QORVGraphMap(_Config, _Options, pattern, this);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+// Null would read as a search that found nothing.
+QORVGraphMap* QORVGraph::CreateGraphMap(QORVGraph* pattern) try {
+  return new QORVGraphMap(_Config, _Options, pattern, this);
+} catch (const std::bad_alloc&) {
+  qor::similarity::RaiseNoMoreMemory(kSource, __LINE__);
 }
 
 HRESULT QORVGraph::ReorderNodes(QORListPtrQORVNode& order) {

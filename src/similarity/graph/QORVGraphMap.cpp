@@ -1,13 +1,30 @@
 #include "QORMathematics/QORVGraphMap.h"
 
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "QORMathematics/QORZULError.h"
 #include "similarity/graph/QORVGraphMapSearch.h"
+#include "similarity/search/QORTrdOutOfMemory.h"
 
 namespace {
 constexpr HRESULT kInconsistent = static_cast<HRESULT>(0x8000FFFF);
+constexpr const char* kSource = "QORVGraphMap";
+
+// Both lists of pairs, or neither: room is made first, keeping what the
+// lists hold (a list that grows keeps its entries when it cannot), so that
+// the copy itself allocates nothing.
+void CopyPairs(const QORListPtrQORVNode (&from)[2], QORListPtrQORVNode (&to)[2]) {
+  const int kept[2] = {to[0].Size(), to[1].Size()};
+  try {
+    for (int s = 0; s < 2; ++s) to[s].Append(from[s]);
+  } catch (...) {
+    for (int s = 0; s < 2; ++s) to[s].Size(kept[s]);
+    throw;
+  }
+  for (int s = 0; s < 2; ++s) to[s] = from[s];
+}
 
 void DumpSide(const QORListPtrQORVNode& nodes) {
   for (int i = 1; i <= nodes.Size(); ++i) {
@@ -82,7 +99,9 @@ void QORVGraphMap::AddMappedNodes(QORVNode& p, QORVNode& t) {
   _MappedSet[1].InsertNode(&t);
 }
 
-HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
+// A run that fails leaves the map as it was between two steps, so that the
+// next run goes on with nothing lost.
+HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) try {
   if (_Mapped[0].Size() != _Mapped[1].Size()) return kInconsistent;
   if (!_Graphs[0] || !_Graphs[1]) return S_FALSE;
   // A failed value comparison ends the branch like a mismatch.
@@ -103,13 +122,11 @@ HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
     // cannot stand for it, it runs as a map, and so do the maps below it.
     r = _Search->Walk(*_Graphs[0], *_Graphs[1], _Options, child->_Mapped[0], child->_Mapped[1]);
     if (r == QORVGraphMapSearch::kRunAsMap) {
-      child->_Search = QORVGraphMapSearch::MapsOnly();
+      // Made once: a run that failed below goes on with the child's children.
+      if (!child->_Search) child->_Search = QORVGraphMapSearch::MapsOnly();
       r = child->Run(nullptr, nullptr);
     }
-    if (r == S_OK) {
-      _Mapped[0] = child->_Mapped[0];
-      _Mapped[1] = child->_Mapped[1];
-    }
+    if (r == S_OK) CopyPairs(child->_Mapped, _Mapped);
     _Children[i] = nullptr;
     delete child;
     if (r == S_OK) {
@@ -118,9 +135,12 @@ HRESULT QORVGraphMap::Run(QORZULProgressBar* bar, int* counter) {
     }
   }
   return r;
+} catch (const std::bad_alloc&) {
+  qor::similarity::RaiseNoMoreMemory(kSource, __LINE__);
 }
 
-HRESULT QORVGraphMap::CreateCandidates() {
+// All of them or none: after a failure the next run makes them again.
+HRESULT QORVGraphMap::CreateCandidates() try {
   _Search->candidatesMade = true;
   const QORVGraph& pattern = *_Graphs[0];
   const QORVGraph& target = *_Graphs[1];
@@ -148,19 +168,19 @@ HRESULT QORVGraphMap::CreateCandidates() {
         if (!t || (linked && near.LocateReturnPos(t) < 0)) continue;
         if (t->IsInactive() || _MappedSet[1].FindNode(t) == 0) continue;
         if (p->HasSameValue(*t) != 0 || !t->IsInSearchArea(box)) continue;
-        QORVGraphMap* child = nullptr;
-        try {
-          child = new QORVGraphMap(*this, *p, *t, 0);
-        } catch (const std::bad_alloc&) {
-          child = nullptr;
-        }
-        _Children.Append(child);
+        std::unique_ptr<QORVGraphMap> child(new QORVGraphMap(*this, *p, *t, 0));
+        _Children.Append(child.get());
+        child.release();
         made = true;
       }
       if (made) return S_OK;
     }
   }
   return S_FALSE;
+} catch (...) {
+  DeleteChildren();
+  _Search->candidatesMade = false;
+  throw;
 }
 
 HRESULT QORVGraphMap::ValidateLastMapItem() {
@@ -194,8 +214,12 @@ unsigned char QORVGraphMap::CheckSubGraph() {
 
 void QORVGraphMap::SetProgress(QORZULProgressBar*, double, double) {}
 
-QORVGraphMap* QORVGraphMap::ExtractMapping() {
-  auto* result = new QORVGraphMap(_Config, _Options, _Graphs[0], _Graphs[1]);
+// What can fail comes before anything changes: after a failure the root
+// still holds the mapping, and the call can be made again.
+QORVGraphMap* QORVGraphMap::ExtractMapping() try {
+  std::unique_ptr<QORVGraphMap> result(new QORVGraphMap(_Config, _Options, _Graphs[0], _Graphs[1]));
+  result->_Mapped[0] = _Mapped[0];
+  result->_Mapped[1] = _Mapped[1];
   QORListPtrQORVNode chosen;
   QORRawCollPV faces;
   _Options.GetFacesForReuse(faces);
@@ -208,26 +232,27 @@ QORVGraphMap* QORVGraphMap::ExtractMapping() {
   } else if (_Graphs[1]) {
     chosen = _Graphs[1]->GetNonReusableNodes(_Mapped[1]);
   }
+  // The fresh start through the first pair, and its place among the
+  // children, are made whether it is kept or not.
+  std::unique_ptr<QORVGraphMap> fresh;
+  if (_Mapped[0].Size() > 0 && _Mapped[0][1] && _Mapped[1][1])
+    fresh.reset(new QORVGraphMap(*this, *_Mapped[0][1], *_Mapped[1][1], 1));
+  _Children.Append(nullptr);
   InactivateNodes(chosen);
-  // Other instances through the first target node are searched from a fresh
-  // start, but only when this instance used up one of its nodes: otherwise
-  // the fresh start would find it again, for ever.
+  // Other instances through the first target node are searched from the
+  // fresh start, but only when this instance used up one of its nodes:
+  // otherwise the fresh start would find it again, for ever.
   bool usedUp = false;
   for (int k = 1; k <= _Mapped[1].Size() && !usedUp; ++k) usedUp = _Mapped[1][k] && _Mapped[1][k]->IsInactive();
-  if (usedUp && _Mapped[0].Size() > 0 && _Mapped[0][1] && _Mapped[1][1] && !_Mapped[1][1]->IsInactive()) {
-    QORVGraphMap* fresh = nullptr;
-    try {
-      fresh = new QORVGraphMap(*this, *_Mapped[0][1], *_Mapped[1][1], 1);
-    } catch (const std::bad_alloc&) {
-      fresh = nullptr;
-    }
-    if (fresh) _Children.Append(fresh);
-  }
-  result->_Mapped[0] = _Mapped[0];
-  result->_Mapped[1] = _Mapped[1];
+  if (usedUp && fresh && !_Mapped[1][1]->IsInactive())
+    _Children[_Children.Size()] = fresh.release();
+  else
+    _Children.RemovePosition(_Children.Size());
   _Mapped[0].RemoveAll();
   _Mapped[1].RemoveAll();
-  return result;
+  return result.release();
+} catch (const std::bad_alloc&) {
+  qor::similarity::RaiseNoMoreMemory(kSource, __LINE__);
 }
 
 unsigned char QORVGraphMap::InactivateNodes(const QORListPtrQORVNode& nodes) {

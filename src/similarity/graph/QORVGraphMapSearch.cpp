@@ -85,7 +85,16 @@ QORVGraphMapSearch* QORVGraphMapSearch::MapsOnly() {
 
 bool QORVGraphMapSearch::Ready(const QORVGraph& pattern, const QORVGraph& target, const QORVGraphOptions& options) {
   if (_Built != 0) return _Built > 0 && _Graphs[0] == &pattern && _Graphs[1] == &target;
-  _Built = -1;
+  try {
+    _Built = Build(pattern, target, options) ? 1 : -1;
+  } catch (...) {
+    _Built = 0;  // built again by the next walk
+    throw;
+  }
+  return _Built > 0;
+}
+
+bool QORVGraphMapSearch::Build(const QORVGraph& pattern, const QORVGraph& target, const QORVGraphOptions& options) {
   _Graphs[0] = &pattern;
   _Graphs[1] = &target;
   if (!_PatternPos.Build(pattern) || !_TargetPos.Build(target)) return false;
@@ -116,10 +125,14 @@ bool QORVGraphMapSearch::Ready(const QORVGraph& pattern, const QORVGraph& target
   _PatternDepth.assign(_PatternCount + 1, 0);
   _TargetDepth.assign(_TargetCount + 1, 0);
   _NearMark.assign(_TargetCount + 1, 0);
+  // A walk never pairs a pattern node twice: with room for every one, Push
+  // cannot fail half done.
+  _PairPattern.reserve(_PatternCount + 1);
+  _PairTarget.reserve(_PatternCount + 1);
+  _PairTargetPos.reserve(_PatternCount + 1);
   _PairPattern.assign(1, 0);
   _PairTarget.assign(1, nullptr);
   _PairTargetPos.assign(1, 0);
-  _Built = 1;
   return true;
 }
 
@@ -168,9 +181,16 @@ HRESULT QORVGraphMapSearch::Walk(const QORVGraph& pattern, const QORVGraph& targ
     if (next == Step::Dead) Pop();
   }
   if (step != Step::Found) return S_FALSE;
-  for (int k = seeded + 1; k <= Depth(); ++k) {
-    patternNodes.Append(_PatternNodes[_PairPattern[k]]);
-    targetNodes.Append(_PairTarget[k]);
+  try {
+    for (int k = seeded + 1; k <= Depth(); ++k) {
+      patternNodes.Append(_PatternNodes[_PairPattern[k]]);
+      targetNodes.Append(_PairTarget[k]);
+    }
+  } catch (...) {
+    // The candidate keeps its own pairs only, to be walked again.
+    patternNodes.Size(seeded);
+    targetNodes.Size(seeded);
+    throw;
   }
   return S_OK;
 }
@@ -238,6 +258,7 @@ int QORVGraphMapSearch::FirstMappedNeighbour(int pattern) const {
 const std::vector<int>& QORVGraphMapSearch::SameValue(int pattern) {
   if (!_SameValueMade[pattern]) {
     const QORVNode& p = *_PatternNodes[pattern];
+    _SameValue[pattern].clear();  // what a failed try left
     for (int t = 1; t <= _TargetCount; ++t)
       if (_TargetNodes[t] && p.HasSameValue(*_TargetNodes[t]) == 0) _SameValue[pattern].push_back(t);
     _SameValueMade[pattern] = 1;

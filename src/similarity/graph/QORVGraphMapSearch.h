@@ -55,7 +55,8 @@ class QORVGraphMapSearch {
   // Extends the mapping of the two lists (a candidate of a map searching
   // pattern in target with options): 0 with the first accepted complete
   // mapping's further pairs appended to the lists, 1 when there is none,
-  // kRunAsMap. The walk's own marks are undone on every way out.
+  // kRunAsMap. The walk's own marks are undone on every way out, and after a
+  // failure the lists hold their own pairs again.
   HRESULT Walk(const QORVGraph& pattern, const QORVGraph& target, const QORVGraphOptions& options,
                QORListPtrQORVNode& patternNodes, QORListPtrQORVNode& targetNodes);
 
@@ -77,6 +78,7 @@ class QORVGraphMapSearch {
   class Unwind;
 
   bool Ready(const QORVGraph& pattern, const QORVGraph& target, const QORVGraphOptions& options);
+  bool Build(const QORVGraph& pattern, const QORVGraph& target, const QORVGraphOptions& options);
   int Depth() const { return static_cast<int>(_PairPattern.size()) - 1; }
   void Push(int pattern, QORVNode* target, int targetPos);
   void Pop();

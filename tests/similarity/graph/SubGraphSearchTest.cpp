@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,34 @@ TEST(SubGraphSearch, EmptyPatternHasNoInstanceAndEnds) {
   maps.Append(nullptr);  // emptied, not deleted
   EXPECT_EQ(target->SeekSubGraph(*pattern, maps, nullptr), S_FALSE);
   EXPECT_EQ(maps.Size(), 0);
+}
+
+// A search that raises, here from the target's choice of used-up nodes at
+// its second instance, hands back none of the instances it found.
+class FailingGraph : public IntGraph {
+ public:
+  using IntGraph::IntGraph;
+  QORListPtrQORVNode GetNonReusableNodes(const QORListPtrQORVNode& nodes) const override {
+    if (++calls == 2) throw std::runtime_error("second instance");
+    return nodes;
+  }
+  mutable int calls = 0;
+};
+
+TEST(SubGraphSearch, SearchThatRaisesHandsBackNoInstance) {
+  QORListPtrQORVNode nodes;
+  QORListPtrQORVLink links;
+  std::vector<QORVNode*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(new graphtest::IntNode(0)), nodes.Append(made.back());
+  for (const Edge& e : std::vector<Edge>{{0, 1, 0}, {1, 2, 0}, {2, 0, 0}, {3, 4, 0}, {4, 5, 0}, {5, 3, 0}})
+    links.Append(new graphtest::IntLink(made[e.a], made[e.b], 0));
+  FailingGraph target(nodes, links, QORVGraphOptions(), false);
+  std::unique_ptr<IntGraph> pattern(MakeGraph({0, 0, 0}, kTriangle));
+  QORListPtrQORVGraphMap maps;
+  EXPECT_THROW(target.SeekSubGraph(*pattern, maps, nullptr), std::runtime_error);
+  EXPECT_EQ(target.calls, 2);
+  EXPECT_EQ(maps.Size(), 0);
+  for (QORVNode* n : made) EXPECT_FALSE(n->IsInactive());
 }
 
 // Graphs that keep every node of an instance usable, or that name a node
