@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "../../similarity/graph/ValuedGraphFixture.h"
 #include "../AddressLimit.h"
 #include "HostScenario.h"
 #include "QORMathematics/QORBSVGraph.h"
@@ -21,72 +21,26 @@
 
 namespace {
 
-class ValueNode : public QORVNode {
- public:
-  static void* operator new(size_t n) { return ::operator new(n); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-  explicit ValueNode(int v) : QORVNode(nullptr), value(v) {}
-  HRESULT HasSameValue(const QORVNode& o) const override {
-    return static_cast<const ValueNode&>(o).value == value ? 0 : 1;
-  }
-  int value;
-};
-
-class ValueLink : public QORVLink {
- public:
-  static void* operator new(size_t n) { return ::operator new(n); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-  ValueLink(QORVNode* a, QORVNode* b, int v) : QORVLink(nullptr, a, b), value(v) {}
-  int value;
-
- private:
-  HRESULT HasSameValue(const QORVLink& o, int) const override {
-    return static_cast<const ValueLink&>(o).value == value ? 0 : 1;
-  }
-};
-
-// Only the last node of an instance is used up: the search makes fresh
-// starts through the first.
-class ValueGraph : public QORVGraph {
- public:
-  ValueGraph(QORListPtrQORVNode& nodes, QORListPtrQORVLink& links)
-      : QORVGraph(nullptr, QORVGraphOptions(), nodes, links) {}
-  QORListPtrQORVNode GetNonReusableNodes(const QORListPtrQORVNode& nodes) const override {
-    QORListPtrQORVNode last;
-    if (nodes.Size() > 0) last.Append(nodes[nodes.Size()]);
-    return last;
-  }
-};
-
-struct Edge {
-  int a, b, value;
-};
-
-std::unique_ptr<ValueGraph> MakeGraph(const std::vector<int>& values, const std::vector<Edge>& edges) {
-  QORListPtrQORVNode nodes;
-  QORListPtrQORVLink links;
-  std::vector<QORVNode*> made;
-  for (int v : values) nodes.Append(made.emplace_back(new ValueNode(v)));
-  for (const Edge& e : edges) links.Append(new ValueLink(made[e.a], made[e.b], e.value));
-  return std::make_unique<ValueGraph>(nodes, links);
-}
+using graphtest::Edge;
+using graphtest::IntGraph;
+using graphtest::MakeGraph;
 
 // A path of 12 nodes, the first valued 1 and the others 0, its links valued
 // 0: more pairs than a list holds without allocating.
 constexpr int kPath = 12;
 
-std::unique_ptr<ValueGraph> Pattern() {
+std::unique_ptr<IntGraph> Pattern() {
   std::vector<int> values(kPath, 0);
   values[0] = 1;
   std::vector<Edge> edges;
   for (int i = 0; i + 1 < kPath; ++i) edges.push_back({i, i + 1, 0});
-  return MakeGraph(values, edges);
+  return std::unique_ptr<IntGraph>(MakeGraph(values, edges));
 }
 
 // Three copies of the pattern tied to each other by links of value 1: three
 // instances, and at every step candidates among the nodes linked to the
 // mapping that fail the link test.
-std::unique_ptr<ValueGraph> Target() {
+std::unique_ptr<IntGraph> Target() {
   std::vector<int> values;
   std::vector<Edge> edges;
   for (int c = 0; c < 3; ++c) {
@@ -95,24 +49,14 @@ std::unique_ptr<ValueGraph> Target() {
   }
   for (int c = 0; c < 3; ++c)
     for (int i = 1; i < kPath; i += 3) edges.push_back({c * kPath + i, ((c + 1) % 3) * kPath + i + 1, 1});
-  return MakeGraph(values, edges);
+  return std::unique_ptr<IntGraph>(MakeGraph(values, edges));
 }
 
-using Mappings = std::vector<std::vector<int>>;
-
-// Pair by pair, the positions of the nodes in their graphs.
-Mappings Positions(const std::vector<const QORVGraphMap*>& maps, const QORVGraph& pattern, const QORVGraph& target) {
-  std::unordered_map<const QORVNode*, int> at;
-  for (int i = 1; i <= pattern.NodeCount(); ++i) at[pattern.Node(i)] = i;
-  for (int i = 1; i <= target.NodeCount(); ++i) at[target.Node(i)] = -i;
-  Mappings out;
-  for (const QORVGraphMap* m : maps) {
-    out.emplace_back();
-    for (int k = 1; k <= m->PairCount(); ++k) {
-      out.back().push_back(at.at(m->GetMappedNodes(0)[k]));
-      out.back().push_back(at.at(m->GetMappedNodes(1)[k]));
-    }
-  }
+// The target image of each pattern node, instance by instance.
+std::vector<std::vector<int>> Images(const std::vector<const QORVGraphMap*>& maps, const QORVGraph& pattern,
+                                     const QORVGraph& target) {
+  std::vector<std::vector<int>> out;
+  for (const QORVGraphMap* m : maps) out.push_back(graphtest::MappingOf(*m, pattern, target));
   return out;
 }
 
@@ -217,7 +161,7 @@ std::string Search(const std::string& mode, size_t room) {
   if (target->SeekSubGraph(*pattern, maps, nullptr) != S_OK || maps.Size() != 3) return "no instances";
   std::vector<const QORVGraphMap*> found;
   for (int i = 1; i <= maps.Size(); ++i) found.push_back(maps[i]);
-  const Mappings want = Positions(found, *pattern, *target);
+  const auto want = Images(found, *pattern, *target);
   for (const QORVGraphMap* m : found) delete m;
   found.clear();
   maps.RemoveAll();
@@ -258,7 +202,7 @@ std::string Search(const std::string& mode, size_t room) {
     for (int i = 1; i <= target->NodeCount(); ++i) target->Node(i)->SetInactive(0);
   }
   const HRESULT last = mode == "seek" ? S_OK : S_FALSE;
-  if ((outcome == "same" || outcome == "resumed") && (r != last || Positions(found, *pattern, *target) != want))
+  if ((outcome == "same" || outcome == "resumed") && (r != last || Images(found, *pattern, *target) != want))
     outcome = "different";
   for (int i = 1; i <= maps.Size(); ++i) delete maps[i];
   return outcome;
