@@ -39,6 +39,8 @@ void ToleranceHooks() {
 
 void ErrorHook() { qorzulerror(); }
 
+void ErrorHookOneShotOrMore(int32_t* state) { qorzulerrordebugoneshotormore(state); }
+
 void DumpCallStack() {
   QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
   m.StackChangeConditionalBreakPoint(1.0);

@@ -28,6 +28,10 @@ void ToleranceHooks();
 // Fires the debug hook qorzulerror.
 void ErrorHook();
 
+// The one-shot form of that hook: state 0 fires it and becomes -1, -1 fires
+// nothing, any other state fires it every time.
+void ErrorHookOneShotOrMore(int32_t* state);
+
 // Records and dumps the calling thread's call stack (certification level 5).
 void DumpCallStack();
 

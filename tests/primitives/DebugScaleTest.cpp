@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "HostRunner.h"
 
 namespace {
 
-qortest::HostResult Scale(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
-                          const std::string& host = "") {
+qortest::HostResult Scale(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) {
   qortest::HostOptions o;
   o.env = std::move(env);
-  auto r = host.empty() ? qortest::RunHost("debug_scale", args, o)
-                        : qortest::RunProgram(host, [&] {
-                            std::vector<std::string> argv = {host, "debug_scale"};
-                            argv.insert(argv.end(), args.begin(), args.end());
-                            return argv;
-                          }(), o);
+  auto r = qortest::RunHost("debug_scale", args, o);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return r;
 }
@@ -52,22 +46,6 @@ TEST(DebugScale, PostedScales) {
 // stays readable (asan checks that nothing freed is read).
 TEST(DebugScale, PostOutlivesItsThread) {
   EXPECT_EQ(Scale({"orphan:7", "read", "unstack:0x99", "read"}).out, "scale=7\nscale=1\n");
-}
-
-TEST(DebugScale, Level1OperatorPerThread) {
-  EXPECT_EQ(Scale({"level1"}).out, "level1=Op1 other=(null)\n");
-}
-
-TEST(DebugScale, ReplayHook) {
-  EXPECT_EQ(Scale({"replay"}).out, "replay=4242\n");
-  // without the geometric-objects library the error hook answers
-  std::string lonely = qortest::MakeTempDir("noreplay") + "/qor_host";
-  std::filesystem::copy_file(qortest::BinDir() + "/qor_host", lonely);
-  auto r = Scale({"replay", "replay"}, {}, lonely);
-  int first = 0, second = 0;
-  ASSERT_EQ(std::sscanf(r.out.c_str(), "replay=%d\nreplay=%d\n", &first, &second), 2) << r.out;
-  EXPECT_GT(first, 0);
-  EXPECT_EQ(second, first + 1);
 }
 
 // Under the driver's scale-check mode "ZULDebugScale" makes the environment

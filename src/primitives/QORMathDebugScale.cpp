@@ -1,3 +1,5 @@
+// The debug scale: the scale an operator posts for the low-level code it
+// calls, read back with the session's environment scale as the fallback.
 #include "QORMathematics/QORMathDebugScale.h"
 
 #include <cstdint>
@@ -10,11 +12,8 @@
 #include "QORMathematics/QORFedEx.h"
 #include "QORMathematics/QORNonScaledTolerance.h"
 #include "QORMathematics/QORStaticZUL.h"
-#include "QORMathematics/QORZULDebugHooks.h"
-#include "QORMathematics/QORZULError.h"
-#include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULSessionScale.h"
-#include "platform/hostsys/QORGetEnv.h"
+#include "primitives/QORPrimitivesDeps.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ extern "C" double QORMathDebugScale(void) {
     ReadQORZULScaleCategoryEnvValue(v);
     if (v > 0.0) {
       r.session = v;
-      if (QORZULIsUnderJQT::IsUnderXScale() && QORGetEnv("ZULDebugScale")) r.debug = v;
+      if (qor::prim::HarnessXScaleLevel() && qor::prim::GetEnv("ZULDebugScale")) r.debug = v;
     }
   }
   void* from = nullptr;
@@ -91,17 +90,17 @@ extern "C" double QORMathDebugScale(void) {
   if (QORK14ZULMail::instance.Get(QORK14ZULMail::identifier, r.key, 0, from, data, status) && data) {
     const Posted* p = static_cast<const Posted*>(data);
     if (p->marker != 1.0) {
-      qorzulerror();
-      QORZULnull(R"(Mathematics\QORZULKernel.m\src\QORMathDebugScale)", 98);
+      qor::prim::ErrorHook();
+      qor::prim::RaiseNull(R"(Mathematics\QORZULKernel.m\src\QORMathDebugScale)", 98);
     }
     return p->value;
   }
   if (r.session == 1.0 || static_cast<uint32_t>(r.oneShot) > 1u) return r.debug;
-  qorzulerrordebugoneshotormore(&r.oneShot);
+  qor::prim::ErrorHookOneShotOrMore(&r.oneShot);
   const std::string stars(59, '*');
   std::cout << stars << std::endl
             << "* QORMathDebugScaleError(): Scale needed and not received *" << std::endl
             << stars << std::endl;
-  if (QORZULIsUnderJQT::IsUnderXScale()) QORFunctionNSTOL(r.debug);
+  if (qor::prim::HarnessXScaleLevel()) QORFunctionNSTOL(r.debug);
   return r.debug;
 }
