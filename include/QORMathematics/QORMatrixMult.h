@@ -9,7 +9,8 @@
 // Thread safety: any thread may call. One product at a time runs on the
 // engine's kernels; a product that finds them busy (another thread is in a
 // product, or in QORMatrixMenage / QORMatrixReactivate) runs on the portable
-// loops instead, which give the same result up to rounding.
+// loops instead, which give the same result up to rounding. No exception
+// leaves these functions.
 #ifndef QORMathematics_QORMatrixMult_h
 #define QORMathematics_QORMatrixMult_h
 

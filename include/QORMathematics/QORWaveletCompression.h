@@ -28,7 +28,8 @@ class QOR_API QORWaveletCompression {
   // 5/3, 4 Haar, 5 and 6 2x2 block minimum and maximum. The integer forms take
   // types 2 and 4 and restore bit for bit. Levels fromLevel..toLevel-1 run;
   // a negative toLevel means every level. Result: 1, or 0 for an unsupported
-  // type or a null image.
+  // type, a null image or scratch memory that cannot be had (the image is
+  // then untouched).
   static unsigned char Transform_32f(float* image, int width, int height, int type, int fromLevel,
                                      int toLevel);
   static unsigned char ReverseTransform_32f(float* image, int width, int height, int type,
@@ -58,7 +59,8 @@ class QOR_API QORWaveletCompression {
   // Lossless coding. method: 1 bit-plane, 2 Huffman, 4 run-length, 8 range, or
   // the chains 3, 5, 6, 7, 9, 12, 13 (int images); 2, 4, 6, 8, 12 (byte
   // images). Result: the stream length or, decoding, the value count; -1 on
-  // an unaccepted method, bad sizes or a bad stream. The encoders are not
+  // an unaccepted method, bad sizes, a bad stream or memory that cannot be
+  // had (no exception leaves these functions). The encoders are not
   // told the size of out: 12 * width * height + 1024 bytes always suffice for
   // Encode_32, 3 * width * height + 1024 for Encode_8.
   // Decoding with inLength >= 0 never reads past inLength, and a stream that

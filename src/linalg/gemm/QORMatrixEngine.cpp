@@ -12,6 +12,7 @@
 #include "QORMathematics/QORZULManageMemory.h"
 #include "linalg/cpu/QORFloatMode.h"
 #include "linalg/kernels/QORMatrixKernels.h"
+#include "linalg/pool/QORPoolSystem.h"
 #include "linalg/solve/QORLinearSetup.h"
 
 extern "C" const int QORMatrixCopyKind[64] = {-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -52,12 +53,14 @@ void PlaceAreas(unsigned char* s, double* areas[4]) {
   std::memset(areas[2], 0, 8 * sizeof(double));
 }
 
+// A thread's object of copy kind 0, 1 or 2; null without memory.
 QORMatrixKernelPatch* MakeCopy(int kind) {
+  const bool amd = ReadShared(QORLinearIsAmd) != 0;
   switch (kind) {
-    case 0: return ReadShared(QORLinearIsAmd) ? static_cast<QORMatrixKernelPatch*>(new QORMatrixPatchSlot1Amd)
-                                  : new QORMatrixPatchSlot1;
-    case 1: return new QORMatrixPatchSlot4;
-    default: return new QORMatrixPatchSlot7(ReadShared(QORLinearIsAmd) != 0);
+    case 0: return amd ? static_cast<QORMatrixKernelPatch*>(new (std::nothrow) QORMatrixPatchSlot1Amd)
+                       : new (std::nothrow) QORMatrixPatchSlot1;
+    case 1: return new (std::nothrow) QORMatrixPatchSlot4;
+    default: return new (std::nothrow) QORMatrixPatchSlot7(amd);
   }
 }
 
@@ -123,8 +126,8 @@ QORMatrixEngine::QORMatrixEngine() {
   if (probed == 0) QORInitIsSSE3();
   const int amd = g_forcedSlot >= 0 ? 0 : probed;
   KeepShared(QORLinearIsAmd, amd);
-  pool = QORMathPoolThread::Get();
-  if (pool == nullptr) return;
+  pool = qor::linalg::pool::TryGetPool();
+  if (pool == nullptr) return;  // out of memory: the creation reports failure
   threadCount = int(QORMathPoolThread::_MaxThreads);
   if (threadCount < 1) threadCount = 1;
   // Unmasking traps ends the host process on Linux: only in the test mode.
@@ -171,13 +174,12 @@ bool QORMatrixEngine::MakeThreadAreas() {
   }
   // Each thread has its own objects of the adaptable slots: no thread ever
   // swaps a kernel that another one is about to run.
-  try {
-    for (int64_t t = 0; t < T; ++t)
-      for (int kind = 0; kind < 3; ++kind) records[t].copies[kind] = MakeCopy(kind);
-  } catch (const std::bad_alloc&) {
-    FreeThreadAreas();
-    return false;
-  }
+  for (int64_t t = 0; t < T; ++t)
+    for (int kind = 0; kind < 3; ++kind)
+      if ((records[t].copies[kind] = MakeCopy(kind)) == nullptr) {
+        FreeThreadAreas();
+        return false;
+      }
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -134,17 +135,27 @@ QORMathPoolThread::QORMathPoolThread() {
 }
 
 QORMathPoolThread* QORMathPoolThread::Get() {
-  // Made once, never destroyed: the threads live until the process ends.
+  // Made once, never destroyed: the threads live until the process ends. A
+  // making that runs out of memory leaves nothing behind (its threads are
+  // joined) and throws; the next Get tries again.
   static QORMathPoolThread* const pool = [] {
-    auto* p = new QORMathPoolThread;
+    std::unique_ptr<QORMathPoolThread> p(new QORMathPoolThread);
     p->Init();
     if (_MaxThreads > 1) {
       for (int k = 0; k < 125000; ++k) SpinDelay();
       p->Etalon();
     }
-    return p;
+    return p.release();
   }();
   return pool;
+}
+
+QORMathPoolThread* qor::linalg::pool::TryGetPool() noexcept {
+  try {
+    return QORMathPoolThread::Get();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 namespace {
@@ -197,7 +208,8 @@ void QORMathPoolThread::Init() {
 
   auto start = [&](int64_t i, size_t stack, void* (*entry)(void*)) {
     QORMathPoolThreadRecord& r = _records[i];
-    r.semaphore = new QORBinarySemaphore;
+    r.semaphore = new (std::nothrow) QORBinarySemaphore;
+    if (r.semaphore == nullptr) return false;
     r.basePriority = owner.basePriority;
     r.raisedPriority = owner.basePriority - 1;
     uintptr_t t = 0;
@@ -211,8 +223,8 @@ void QORMathPoolThread::Init() {
     return true;
   };
 
-  // A thread that cannot be made lowers the thread count: a task posted to a
-  // missing worker would never complete.
+  // A thread (or its semaphore) that cannot be made lowers the thread count:
+  // a task posted to a missing worker would never complete.
   int64_t made = 1;
   for (int64_t i = 1; i < _MaxThreads; ++i) {
     _records[i].cpu = cpuOf(i <= h ? i - 1 : i);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+class QORMathPoolThread;
 
 // A semaphore of initial count 0 and maximum 1: extra posts are dropped, as the
 // pool's hand-over expects (a POSIX semaphore would count them).
@@ -46,6 +47,11 @@ namespace qor::linalg::pool {
 // The processors a pool thread may be pinned to, one per core: with
 // hyper-threading only the first allowed sibling of each core.
 std::vector<int> PoolProcessors(bool hyperThreading);
+
+// The process-wide pool, or null when it cannot be made now (out of memory):
+// for the dense layer's plain entry points, which report by result only. A
+// later call tries again.
+QORMathPoolThread* TryGetPool() noexcept;
 
 // "OMP_NUM_THREADS" read strictly: an unsigned decimal with optional blanks
 // around it; unset, anything else or 0 gives 1.

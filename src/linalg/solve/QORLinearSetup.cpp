@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "QORMathematics/QORMathProcessor.h"
 #include "linalg/cpu/QORFloatMode.h"
 #include "linalg/kernels/QORAvxKernels.h"
+#include "linalg/pool/QORPoolSystem.h"
 
 extern "C" {
 int QORLinearReady = 0;
@@ -23,8 +25,11 @@ alignas(32) uint64_t QORAvxTailMasks[7][4] = {};
 
 namespace {
 
+// Never destroyed (used at unload), and made in static storage: the first
+// call of the layer may come with the heap exhausted.
 std::mutex& SetupLock() {
-  static std::mutex* lock = new std::mutex;  // never destroyed: used at unload
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* lock = new (storage) std::mutex;
   return *lock;
 }
 
@@ -107,11 +112,14 @@ QOR_EXTERN_C int QORLinearInitForAsm(int withPool) {
     __atomic_store_n(&QORLinearReady, 1, __ATOMIC_RELEASE);
   }
   if (withPool != 0 && QORLinearContext == nullptr) {
-    QORMathPoolThread* pool = QORMathPoolThread::Get();
+    // Out of memory is "cannot be had" (-1): the caller then runs serially
+    // and a later call tries again.
+    QORMathPoolThread* pool = qor::linalg::pool::TryGetPool();
     if (pool == nullptr) return -1;
-    QORLinearMaxThreads = int(QORMathPoolThread::_MaxThreads);
-    auto* ctx = new QORLinearPoolContext;
+    auto* ctx = new (std::nothrow) QORLinearPoolContext;
+    if (ctx == nullptr) return -1;
     ctx->pool = pool;
+    QORLinearMaxThreads = int(QORMathPoolThread::_MaxThreads);
     __atomic_store_n(&QORLinearContext, ctx, __ATOMIC_RELEASE);
   }
   return 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
+#include <utility>
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
@@ -41,7 +41,9 @@ struct PanelWork {
   const double* Lband;  // the panel's rows in tiles of 8, tile b holding the 8b steps above it at 32 b^2
   int64_t colStart, aCols;
   bool avx;
-  bool avx512;  // rows below the panel two tiles at a time
+  bool avx512;    // rows below the panel two tiles at a time
+  double* fpack;      // factors of a column chunk: fpackRoom doubles per pool thread index
+  int64_t fpackRoom;
 };
 
 // One tile row of C against one tile column of factors, `depth` steps.
@@ -52,19 +54,19 @@ inline void TileUpdate(const PanelWork& P, const double* L, const double* F, dou
     SolveTileC_8x6(L, F, C, P.ld, depth, cols);
 }
 
-// Columns [begin, end) of one matrix (all at stride ld), numbered from `first`.
-void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end) {
-  thread_local std::vector<double> fpack;
+// Columns [begin, end) of one matrix (all at stride ld), numbered from
+// `first`, on the thread of pool index `thread`.
+void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end, int64_t thread) {
   const int64_t s = P.s, k0 = P.k0, pe = k0 + s, ld = P.ld, m2 = P.n - pe;
   const int64_t tiles = m2 / kSolveTileRows, bandTiles = s / kSolveTileRows;
-  fpack.resize(size_t(s * kColumnChunk));
+  double* const fpack = P.fpack + thread * P.fpackRoom;
   for (int64_t jc = begin; jc < end; jc += kColumnChunk) {
     const int64_t je = std::min(end, jc + kColumnChunk);
     const int64_t width = je - jc, tileCols = (width + kSolveTileCols - 1) / kSolveTileCols;
     // Column v's factors, at stride kSolveTileCols.
     auto factors = [&](int64_t v) {
       const int64_t w = v - jc;
-      return fpack.data() + (w / kSolveTileCols) * kSolveTileCols * s + w % kSolveTileCols;
+      return fpack + (w / kSolveTileCols) * kSolveTileCols * s + w % kSolveTileCols;
     };
     // The exchanges are moves: the rows go to their final places first.
     for (int64_t v = jc; v < je; ++v) {
@@ -84,7 +86,7 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
       const int64_t q0 = b * kSolveTileRows, q1 = std::min(s, q0 + kSolveTileRows);
       if (q0 > 0 && b < bandTiles) {
         for (int64_t jt = 0; jt < tileCols; ++jt)
-          TileUpdate(P, P.Lband + q0 * q0 / 2, fpack.data() + jt * kSolveTileCols * s,
+          TileUpdate(P, P.Lband + q0 * q0 / 2, fpack + jt * kSolveTileCols * s,
                      first + (jc + jt * kSolveTileCols) * ld + k0 + q0, q0,
                      std::min(kSolveTileCols, width - jt * kSolveTileCols));
       } else if (q0 > 0) {
@@ -116,7 +118,7 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
     for (int64_t t0 = 0; t0 < tiles; t0 += kRowBlockTiles) {
       const int64_t t1 = std::min(tiles, t0 + kRowBlockTiles);
       for (int64_t jt = 0; jt < tileCols; ++jt) {
-        const double* F = fpack.data() + jt * kSolveTileCols * s;
+        const double* F = fpack + jt * kSolveTileCols * s;
         const int64_t cols = std::min(kSolveTileCols, width - jt * kSolveTileCols);
         double* C = first + (jc + jt * kSolveTileCols) * ld + pe;
         int64_t t = t0;
@@ -140,27 +142,29 @@ void ApplyColumns(const PanelWork& P, double* first, int64_t begin, int64_t end)
   }
 }
 
-void ApplyRange(const PanelWork& P, int64_t begin, int64_t end) {
-  if (begin < P.aCols) ApplyColumns(P, P.A + P.colStart * P.ld, begin, std::min(end, P.aCols));
-  if (end > P.aCols) ApplyColumns(P, P.B, std::max(begin, P.aCols) - P.aCols, end - P.aCols);
+void ApplyRange(const PanelWork& P, int64_t begin, int64_t end, int64_t thread) {
+  if (begin < P.aCols) ApplyColumns(P, P.A + P.colStart * P.ld, begin, std::min(end, P.aCols), thread);
+  if (end > P.aCols) ApplyColumns(P, P.B, std::max(begin, P.aCols) - P.aCols, end - P.aCols, thread);
 }
 
-void PanelRange(void* object, int64_t, int64_t begin, int64_t end) {
-  ApplyRange(*static_cast<const PanelWork*>(object), begin, end);
+void PanelRange(void* object, int64_t thread, int64_t begin, int64_t end) {
+  ApplyRange(*static_cast<const PanelWork*>(object), begin, end, thread);
 }
 
 struct LookAhead;
-void LookAheadRange(void* object, int64_t, int64_t begin, int64_t end);
+void LookAheadRange(void* object, int64_t thread, int64_t begin, int64_t end);
 void SetLookAheadItems(LookAhead& la, int64_t cols, int64_t items);
-void FactorNext(LookAhead& la);
+void FactorNext(LookAhead& la, int64_t thread);
 
 // Applies steps k0 .. k0 + s - 1 to the columns colStart .. colEnd - 1 of A,
 // then to the nrhs columns of B. With la, the next panel is factorised too,
-// on one thread while the others update the rest.
-void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled, LookAhead* la = nullptr) {
+// on one thread while the others update the rest. Work that stays on this
+// thread uses the factor room of pool index `thread`.
+void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled, int64_t thread,
+                LookAhead* la = nullptr) {
   const int64_t s = P.s, k0 = P.k0, rows = P.n - k0;
   if (s == 0) {
-    if (la != nullptr) FactorNext(*la);
+    if (la != nullptr) FactorNext(*la, thread);
     return;
   }
   // The multipliers, with the exchanges of later steps applied to the
@@ -188,7 +192,7 @@ void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled,
   P.aCols = colEnd - P.colStart;
   const int64_t cols = P.aCols + nrhs;
   if (cols <= 0) {
-    if (la != nullptr) FactorNext(*la);
+    if (la != nullptr) FactorNext(*la, thread);
     return;
   }
   if (pooled && cols >= kMinPooledColumns) {
@@ -208,8 +212,8 @@ void ApplyPanel(PanelWork& P, int64_t colEnd, int64_t nrhs, int& t, bool pooled,
       return;
     }
   }
-  ApplyRange(P, 0, cols);
-  if (la != nullptr) FactorNext(*la);
+  ApplyRange(P, 0, cols, thread);
+  if (la != nullptr) FactorNext(*la, thread);
 }
 
 }  // namespace
@@ -243,6 +247,7 @@ struct Factoriser {
   double* inv;
   int64_t base;          // the panel's first step
   int64_t failStep = 0;  // the step that failed
+  int64_t thread = 0;    // pool index of the thread that factorises
 
   // Steps k0 .. k0 + w - 1 on columns k0 .. k0 + w - 1: -1, or the failing
   // row with every column of the range at the road's state.
@@ -253,7 +258,7 @@ struct Factoriser {
     const int64_t done = failed >= 0 ? failStep : k0 + h;
     PanelAt(k0, done - k0, k0 + h);
     int t = 0;
-    ApplyPanel(P, k0 + w, 0, t, false);
+    ApplyPanel(P, k0 + w, 0, t, false, thread);
     if (failed >= 0) return failed;
     return Factor(k0 + h, w - h);
   }
@@ -299,21 +304,25 @@ struct LookAhead {
 
 void SetLookAheadItems(LookAhead& la, int64_t cols, int64_t items) { la.cols = cols, la.items = items; }
 
-void FactorNext(LookAhead& la) { la.failed = la.next->Factor(la.next->base, la.zone); }
+void FactorNext(LookAhead& la, int64_t thread) {
+  la.next->thread = thread;
+  la.failed = la.next->Factor(la.next->base, la.zone);
+  la.next->thread = 0;
+}
 
 // The last item: the next panel; the others: equal runs of the rest.
-void LookAheadRange(void* object, int64_t, int64_t begin, int64_t end) {
+void LookAheadRange(void* object, int64_t thread, int64_t begin, int64_t end) {
   LookAhead& la = *static_cast<LookAhead*>(object);
   for (int64_t item = begin; item < end; ++item) {
     if (item == la.items - 1) {
-      ApplyRange(*la.P, 0, la.zone);
-      FactorNext(la);
+      ApplyRange(*la.P, 0, la.zone, thread);
+      FactorNext(la, thread);
       continue;
     }
     const int64_t workers = la.items - 1, rest = la.cols - la.zone;
     const int64_t per = (rest + workers - 1) / workers;
     const int64_t b = la.zone + item * per, e = std::min(la.cols, b + per);
-    if (b < e) ApplyRange(*la.P, b, e);
+    if (b < e) ApplyRange(*la.P, b, e, thread);
   }
 }
 
@@ -337,10 +346,15 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
     inv[b].reset(new (std::nothrow) double[size_t(nb)]);
     if (!lb[b] || !lpack[b] || !lband[b] || !piv[b] || !inv[b]) return -2;
   }
+  // Every thread index of a dispatch has its factor room, made here: pool
+  // work has no way to report a failed allocation.
+  const int64_t rooms = pooled ? QORMathPoolThread::_MaxThreads : 1, room = nb * kColumnChunk;
+  std::unique_ptr<double[]> fpack(new (std::nothrow) double[size_t(rooms * room)]);
+  if (!fpack) return -2;
   const bool avx512 = HasAvx512() && g_avx512.load(std::memory_order_relaxed);
   const auto panel = [&](int b) {
     return PanelWork{A, B, ld, n, 0, 0, piv[b].get(), inv[b].get(), lb[b].get(), ldl, lpack[b].get(),
-                     lband[b].get(), 0, 0, HasAvx256(), avx512};
+                     lband[b].get(), 0, 0, HasAvx256(), avx512, fpack.get(), room};
   };
   PanelWork panels[2] = {panel(0), panel(1)};
   const auto factoriser = [&](int b) {
@@ -364,10 +378,10 @@ int64_t EliminateBlocked(SolvePivotScan pivot, double* A, double* B, double eps,
       Factoriser& g = factorisers[cur ^ 1];
       g.base = pe;
       LookAhead la{&P, &g, zone};
-      ApplyPanel(P, n, nrhs, t, pooled, &la);
+      ApplyPanel(P, n, nrhs, t, pooled, 0, &la);
       factored = true, aheadResult = la.failed;
     } else {
-      ApplyPanel(P, n, nrhs, t, pooled);
+      ApplyPanel(P, n, nrhs, t, pooled, 0);
       factored = false;
     }
     if (failed >= 0) return failed;

@@ -239,22 +239,31 @@ int GetBlock(const T* image, int w, int h, T* block, int x, int y, int bw, int b
 
 using namespace qor::wavelet;
 
+namespace {
+
+// The stages allocate their tables and intermediates (sized from w and h):
+// memory that cannot be had gives -1, and no exception leaves the library.
+template <class Body>
+int Guarded(Body body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
 int QORWaveletCompression::Encode_32(const int* image, int width, int height, unsigned char* out, int method,
                                      int outerLevel, int innerLevel) {
   if (!ValidImage(image, width, height) || !out) return -1;
-  return Encode32(image, width, height, out, method, outerLevel, innerLevel);
+  return Guarded([&] { return Encode32(image, width, height, out, method, outerLevel, innerLevel); });
 }
 
 int QORWaveletCompression::Decode_32(const unsigned char* in, int inLength, int width, int height, int* image,
                                      int method, int outerLevel, int innerLevel) {
   if (!ValidImage(image, width, height) || !in) return -1;
-  // The intermediates are sized from w and h; a damaged stream gives -1 and
-  // no exception leaves the library.
-  try {
-    return Decode32(in, inLength, width, height, image, method, outerLevel, innerLevel);
-  } catch (...) {
-    return -1;
-  }
+  return Guarded([&] { return Decode32(in, inLength, width, height, image, method, outerLevel, innerLevel); });
 }
 
 int QORWaveletCompression::Decode_32(const unsigned char* in, int width, int height, int* image, int method,
@@ -265,17 +274,13 @@ int QORWaveletCompression::Decode_32(const unsigned char* in, int width, int hei
 int QORWaveletCompression::Encode_8(const char* image, int width, int height, unsigned char* out, int method,
                                     int outerLevel, int innerLevel) {
   if (!ValidImage(image, width, height) || !out) return -1;
-  return Encode8(image, width, height, out, method, outerLevel, innerLevel);
+  return Guarded([&] { return Encode8(image, width, height, out, method, outerLevel, innerLevel); });
 }
 
 int QORWaveletCompression::Decode_8(const unsigned char* in, int inLength, int width, int height, char* image,
                                     int method, int outerLevel, int innerLevel) {
   if (!ValidImage(image, width, height) || !in) return -1;
-  try {
-    return Decode8(in, inLength, width, height, image, method, outerLevel, innerLevel);
-  } catch (...) {
-    return -1;
-  }
+  return Guarded([&] { return Decode8(in, inLength, width, height, image, method, outerLevel, innerLevel); });
 }
 
 int QORWaveletCompression::Encode_16(const short*, int, int, unsigned char*, int, int, int) { return -1; }

@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "wavelet/transform/QORWaveletLiftFloat.h"
@@ -162,7 +163,7 @@ LineScratch<T>::LineScratch(int32_t width, int32_t height)
     : width_(width),
       stride_((width + 15) / 16 * 16 + 16),
       waiting_((height + 1) / 4 + 2),
-      mem_(new T[size_t(10) * size_t(stride_) + size_t(waiting_) * size_t(width)]) {}
+      mem_(new (std::nothrow) T[size_t(10) * size_t(stride_) + size_t(waiting_) * size_t(width)]) {}
 
 namespace {
 

@@ -66,11 +66,13 @@ IntRun IntRunsOf(int32_t lanes);
 
 // Rows of the window, the end row of a folded inverse and a stored row it is
 // made from, and the rows that wait for their place in the image (at most a quarter of the
-// region), for levels within a width x height region.
+// region), for levels within a width x height region. Without memory for it,
+// Made() is false and nothing may use it.
 template <class T>
 class LineScratch {
  public:
   LineScratch(int32_t width, int32_t height);
+  bool Made() const { return mem_ != nullptr; }
   T* Window(int32_t j) const { return mem_.get() + (j & 7) * stride_; }
   T* End() const { return mem_.get() + 8 * stride_; }
   T* Stored() const { return mem_.get() + 9 * stride_; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 
 #include "QORMathematics/QORWaveletCompression.h"
 #include "wavelet/transform/QORWaveletLiftFloat.h"
@@ -134,17 +135,19 @@ RoadChoice Choose(const void* image, int32_t width, int32_t height, Road road) {
   }
 }
 
+// False, with the image untouched, when the scratch cannot be had.
 template <class T>
-void Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t fromLevel,
+bool Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t fromLevel,
          int32_t toLevel, bool inverse) {
   const uint32_t levels = LevelCount(width, height);
   const uint32_t from = std::min(static_cast<uint32_t>(fromLevel), levels);
   const uint32_t to = toLevel < 0 ? levels : std::min(static_cast<uint32_t>(toLevel), levels);
   // One side non-positive: no level can run.
-  if (width < 1 || height < 1) return;
+  if (width < 1 || height < 1) return true;
   if (k.byLines) {
     // Every level that runs lies within the region of level from.
     const LineScratch<T> scratch(std::max(2, LevelSide(width, from)), std::max(2, LevelSide(height, from)));
+    if (!scratch.Made()) return false;
     auto level = [&](uint32_t l) {
       const int32_t cw = LevelSide(width, l), ch = LevelSide(height, l);
       if (cw >= 2 && ch >= 2)
@@ -157,9 +160,10 @@ void Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t f
     } else {
       for (uint32_t l = to; l > from; --l) level(l - 1);  // a level too small never ran forward
     }
-    return;
+    return true;
   }
-  std::unique_ptr<T[]> scratch(new T[size_t(kColumnGroup) * std::max(width, height)]);
+  std::unique_ptr<T[]> scratch(new (std::nothrow) T[size_t(kColumnGroup) * std::max(width, height)]);
+  if (!scratch) return false;
   if (!inverse) {
     for (uint32_t l = from; l != to; ++l) {
       const int32_t cw = LevelSide(width, l), ch = LevelSide(height, l);
@@ -173,6 +177,7 @@ void Run(const Kernels<T>& k, T* image, int32_t width, int32_t height, int32_t f
       InverseLevel(k, image, width, cw, ch, scratch.get());
     }
   }
+  return true;
 }
 
 // The line road's kernels: the liftings (or the block kernels) and the runs.
@@ -255,16 +260,14 @@ bool TransformFloat(float* image, int32_t width, int32_t height, int32_t type, i
                     int32_t toLevel, bool inverse, Road road) {
   Kernels<float> k{};
   if (!FloatKernels(type, Choose(image, width, height, road), k) || !image) return false;
-  Run(k, image, width, height, fromLevel, toLevel, inverse);
-  return true;
+  return Run(k, image, width, height, fromLevel, toLevel, inverse);
 }
 
 bool TransformInt(int32_t* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
                   int32_t toLevel, bool inverse, Road road) {
   Kernels<int32_t> k{};
   if (!IntKernels(type, Choose(image, width, height, road), k) || !image) return false;
-  Run(k, image, width, height, fromLevel, toLevel, inverse);
-  return true;
+  return Run(k, image, width, height, fromLevel, toLevel, inverse);
 }
 
 }  // namespace qor::wavelet

@@ -23,8 +23,8 @@ enum class Road { Auto, Portable, Sse2 };
 // Smallest L with 2^L >= max(width, height); 0 for a 1 x 1 image.
 uint32_t LevelCount(int32_t width, int32_t height);
 
-// Returns false for an unsupported type (float: 0..6, int: 2 and 4) or a
-// null image; the image is then untouched.
+// Returns false for an unsupported type (float: 0..6, int: 2 and 4), a null
+// image, or scratch memory that cannot be had; the image is then untouched.
 bool TransformFloat(float* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
                     int32_t toLevel, bool inverse, Road road = Road::Auto);
 bool TransformInt(int32_t* image, int32_t width, int32_t height, int32_t type, int32_t fromLevel,
