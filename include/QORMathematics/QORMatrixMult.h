@@ -6,11 +6,15 @@
 // count (m or k for A, k for B, m for C); a product that breaks this, or has
 // m, n or k below 1, writes nothing.
 //
-// Thread safety: any thread may call. One product at a time runs on the
-// engine's kernels; a product that finds them busy (another thread is in a
-// product, or in QORMatrixMenage / QORMatrixReactivate) runs on the portable
-// loops instead, which give the same result up to rounding. No exception
-// leaves these functions.
+// Thread safety: any thread may call. A product that finds the engine busy
+// (another thread is in a product, or in QORMatrixMenage /
+// QORMatrixReactivate) runs the same kernels on work areas of its own (about
+// 5.3 MiB, kept for later products until QORMatrixMenage), or waits for the
+// engine when they cannot be had: its bits are those of the same product made
+// alone, whatever other threads do. The portable loops (the same result up to
+// rounding) serve when the engine cannot be made for want of memory, and an
+// OpenMP thread whose number is at or beyond the math pool's thread count.
+// No exception leaves these functions.
 #ifndef QORMathematics_QORMatrixMult_h
 #define QORMathematics_QORMatrixMult_h
 
@@ -37,8 +41,9 @@ QOR_EXTERN_C void QORMatrixMultTransC(const double* A, const double* B, double* 
 // +0.0 into the m x n block of C.
 QOR_EXTERN_C void QORZeroMatrix(double* C, int64_t m, int64_t n, int64_t ld);
 
-// Frees the engine's work areas when the memory is wanted back (returns 0);
-// the next product, or QORMatrixReactivate, builds them again.
+// Frees the engine's work areas, and the spare ones of products made beside
+// a busy engine, when the memory is wanted back (returns 0); the next
+// product, or QORMatrixReactivate, builds them again.
 QOR_EXTERN_C int QORMatrixMenage(void);
 QOR_EXTERN_C void QORMatrixReactivate(void);
 

@@ -53,7 +53,7 @@ void PlaceAreas(unsigned char* s, double* areas[4]) {
   std::memset(areas[2], 0, 8 * sizeof(double));
 }
 
-// A thread's object of copy kind 0, 1 or 2; null without memory.
+// A thread's or a work set's object of copy kind 0, 1 or 2; null without memory.
 QORMatrixKernelPatch* MakeCopy(int kind) {
   const bool amd = ReadShared(QORLinearIsAmd) != 0;
   switch (kind) {
@@ -64,9 +64,62 @@ QORMatrixKernelPatch* MakeCopy(int kind) {
   }
 }
 
+std::mutex& WorkSetLock() {
+  static std::mutex m;
+  return m;
+}
+QORMatrixWorkSet* g_spareSets = nullptr;  // under WorkSetLock
+
+void FreeWorkSet(QORMatrixWorkSet* set) {
+  for (QORMatrixKernelPatch*& c : set->block.copies) delete c, c = nullptr;
+  std::free(set->stretch);
+  delete set;
+}
+
 }  // namespace
 
 void* (*g_allocate)(size_t) = &AlignedAllocate;
+
+QORMatrixWorkSet* TakeWorkSet() {
+  {
+    std::lock_guard<std::mutex> hold(WorkSetLock());
+    if (QORMatrixWorkSet* set = g_spareSets) {
+      g_spareSets = set->next;
+      return set;
+    }
+  }
+  auto* set = new (std::nothrow) QORMatrixWorkSet;
+  if (set == nullptr) return nullptr;
+  set->stretch = static_cast<unsigned char*>(g_allocate(size_t(kMatrixAreaStretch)));
+  bool made = set->stretch != nullptr;
+  if (made) PlaceAreas(set->stretch, set->block.area);
+  for (int kind = 0; made && kind < 3; ++kind) made = (set->block.copies[kind] = MakeCopy(kind)) != nullptr;
+  if (!made) {
+    FreeWorkSet(set);
+    return nullptr;
+  }
+  return set;
+}
+
+void GiveWorkSet(QORMatrixWorkSet* set) {
+  std::lock_guard<std::mutex> hold(WorkSetLock());
+  set->next = g_spareSets;
+  g_spareSets = set;
+}
+
+void FreeSpareWorkSets() {
+  QORMatrixWorkSet* list = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(WorkSetLock());
+    list = g_spareSets;
+    g_spareSets = nullptr;
+  }
+  while (list != nullptr) {
+    QORMatrixWorkSet* next = list->next;
+    FreeWorkSet(list);
+    list = next;
+  }
+}
 
 }  // namespace qor::linalg::gemm
 
@@ -249,6 +302,7 @@ extern "C" int QORMatrixInitEngine(void) {
 QOR_EXTERN_C int QORMatrixMenage(void) {
   auto lock = LockEngine();
   if (g_plan != nullptr && !g_portable && g_engine != nullptr) g_engine->Menage();
+  FreeSpareWorkSets();
   return 0;
 }
 

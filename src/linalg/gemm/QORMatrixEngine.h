@@ -216,6 +216,24 @@ void RunBlocked(const BlockedRoad& road, const double* A, const double* B, doubl
 void RunPortable(const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda,
                  int64_t ldb, int64_t ldc, int transA, int acc);
 
+// Work areas and adaptable slot objects of a product that finds the engine's
+// kernels busy: it runs the same kernels with the same blocking on these, so
+// its bits are those of the product made alone.
+struct QORMatrixWorkSet {
+  QORMatrixThreadBlock block{};  // areas and copies; the rest is set per product
+  unsigned char* stretch = nullptr;
+  QORMatrixWorkSet* next = nullptr;
+};
+// A spare set, or a new one; null when one cannot be had (out of memory).
+QORMatrixWorkSet* TakeWorkSet();
+void GiveWorkSet(QORMatrixWorkSet* set);
+// Frees the spare sets (QORMatrixMenage gives the memory back).
+void FreeSpareWorkSets();
+
+// On an engine of two or more threads, an OpenMP thread whose number has no
+// record runs the portable product, whoever holds the engine.
+bool OmpThreadWithoutRecord(const QORMatrixEngine& engine);
+
 // Makes the engine when it is missing (serialised); false when it could not.
 bool EnsureEngine();
 // The engine's kernels serve one product at a time.

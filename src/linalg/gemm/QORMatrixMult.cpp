@@ -60,20 +60,44 @@ void RunBlocked(const BlockedRoad& road, const double* A, const double* B, doubl
 namespace {
 
 // Serialises engine creation, menage and reactivation, and keeps a second
-// product off the shared kernel objects while one runs.
+// product off the engine's own areas and kernel objects while one runs.
 std::mutex& EngineMutex() {
   static std::mutex m;
   return m;
+}
+
+// The one-thread road on a parameter block's areas: the engine's shared slot
+// objects, or with `ownCopies` the block's objects of the adaptable slots.
+void RunOnBlock(QORMatrixEngine* engine, QORMatrixThreadBlock* block, bool ownCopies, const double* A,
+                const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda, int64_t ldb, int64_t ldc,
+                int transA, int acc) {
+  const int amd = g_forcedSlot >= 0 ? g_forcedAmd : ReadShared(QORLinearIsAmd);
+  PackersFor(transA, amd, &block->pack1, &block->pack2);
+  BlockedRoad road{(transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, block, engine->slots, ownCopies};
+  RunBlocked(road, A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
 }
 
 void SingleThread(QORMatrixEngine* engine, const double* A, const double* B, double* C, int64_t m, int64_t n,
                   int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc) {
   QORMatrixThreadBlock block{};
   for (int w = 0; w < 4; ++w) block.area[w] = engine->areas[w];
-  const int amd = g_forcedSlot >= 0 ? g_forcedAmd : ReadShared(QORLinearIsAmd);
-  PackersFor(transA, amd, &block.pack1, &block.pack2);
-  BlockedRoad road{(transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, &block, engine->slots, false};
-  RunBlocked(road, A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
+  RunOnBlock(engine, &block, false, A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
+}
+
+// A product that finds the engine busy: the one-thread road's kernels and
+// blocking on a work set of its own, which gives the bits of the product made
+// alone (every road does). False when no set can be had.
+bool Beside(QORMatrixEngine* engine, const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k,
+            int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc) {
+  if (OmpThreadWithoutRecord(*engine)) {
+    RunPortable(A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
+    return true;
+  }
+  QORMatrixWorkSet* set = TakeWorkSet();
+  if (set == nullptr) return false;
+  RunOnBlock(engine, &set->block, true, A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
+  GiveWorkSet(set);
+  return true;
 }
 
 }  // namespace
@@ -109,9 +133,14 @@ QOR_EXTERN_C void QORMatrixMult(double* A, double* B, double* C, int* m, int* n,
   // Leading dimensions below the stored row counts are refused, as BLAS does.
   if (LDA < (trans != 0 ? K : M) || LDB < K || LDC < M) return;
   if (!made || g_portable) return RunPortable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
-  auto lock = TryLockEngine();
-  if (!lock.owns_lock()) return RunPortable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);
   QORMatrixEngine* engine = g_engine;
+  auto lock = TryLockEngine();
+  if (!lock.owns_lock()) {
+    if (Beside(engine, A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate)) return;
+    // No memory for a set of its own: wait for the engine. Nothing that
+    // holds it waits for this thread, so this cannot deadlock.
+    lock = LockEngine();
+  }
   // A product after QORMatrixMenage builds the areas again first.
   if (engine->areasPresent == 0 && !engine->Reactivate())
     return RunPortable(A, B, C, M, N, K, LDA, LDB, LDC, trans, accumulate);

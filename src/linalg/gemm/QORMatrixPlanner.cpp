@@ -81,15 +81,19 @@ extern "C" void QORMatrixColumnsThread(void* context, int64_t thread, int64_t t0
 
 }  // namespace
 
+bool qor::linalg::gemm::OmpThreadWithoutRecord(const QORMatrixEngine& engine) {
+  if (engine.records == nullptr) return false;
+  const int omp = qor::os::OmpThreadNum();
+  return omp < 0 || omp >= engine.threadCount;
+}
+
 extern "C" void QORMatrixMultSerial(QORMatrixPlan* plan) {
   QORMatrixEngine* engine = plan->engine;
   const int64_t m = plan->dims[0], n = plan->dims[1], k = plan->dims[2];
   const int64_t lda = plan->lds[0], ldb = plan->lds[1], ldc = plan->lds[2];
-  const int omp = qor::os::OmpThreadNum();
-  // An OpenMP thread number beyond the engine's records has no record of its
-  // own: that caller runs the portable product.
-  if (omp < 0 || omp >= engine->threadCount)
+  if (OmpThreadWithoutRecord(*engine))
     return RunPortable(plan->A, plan->B, plan->C, m, n, k, lda, ldb, ldc, plan->transA, plan->acc);
+  const int omp = qor::os::OmpThreadNum();
   const int64_t thread = omp != 0 ? omp : plan->pool->RetrieveTid();
   QORMatrixThreadBlock* block = &engine->records[thread < engine->threadCount ? thread : 0];
   PackersFor(plan->transA, ReadShared(QORLinearIsAmd), &block->pack1, &block->pack2);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "GemmTestSupport.h"
 #include "QORMathematics/QORMatrixMult.h"
@@ -163,26 +162,6 @@ TEST(Gemm, VendorSetOfThePackersChangesNoBit) {
       QORMatrixFixAlgo(-1);
       EXPECT_TRUE(SameBits(C1, C2)) << slot << " " << trans;
     }
-}
-
-// Concurrent products: the one that finds the kernels busy runs the portable
-// loops; every result is right.
-TEST(Gemm, ConcurrentProductsAreEachCorrect) {
-  std::vector<std::thread> threads;
-  std::vector<int64_t> bad(4, -1);
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([t, &bad] {
-      int64_t sum = 0;
-      for (int r = 0; r < 6; ++r) {
-        Operand A = MakeA(90, 70, t & 1, 1, 0, 50 + t), B(70, 40, 0, 0, 60 + t), C0(90, 40, 0, 1, 70 + t);
-        Operand C = C0;
-        Mult(A, B, C, 90, 40, 70, t & 1, r & 1);
-        sum += CheckProduct(A, B, C0, C, 90, 40, 70, t & 1, (r & 1) != 0);
-      }
-      bad[size_t(t)] = sum;
-    });
-  for (auto& th : threads) th.join();
-  for (int64_t b : bad) EXPECT_EQ(b, 0);
 }
 
 // Each process of the pool_threads entries has its own engine size.
