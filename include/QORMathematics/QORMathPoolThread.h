@@ -56,7 +56,8 @@ class QOR_API QORMathPoolThread {
   void Cleaner();
 
   int GetMaxThreads() const { return int(_MaxThreads); }
-  int GetNbThreads() const { return int(_threadCount); }
+  // Threads of the next dispatch; any thread may ask.
+  int GetNbThreads() const { return int(__atomic_load_n(&_threadCount, __ATOMIC_RELAXED)); }
   int GetCommutWrite() const { return int(_handOverLatency); }
   int GetVoid() const { return int(_emptyLoop); }
   volatile uint64_t* GetPThreadCase() { return &_handshake.word; }

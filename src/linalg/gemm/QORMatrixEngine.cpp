@@ -124,6 +124,8 @@ void FreeSpareWorkSets() {
 }  // namespace qor::linalg::gemm
 
 using namespace qor::linalg::gemm;
+using qor::linalg::KeepShared;
+using qor::linalg::ReadShared;
 
 QORMatrixKernelPatch::QORMatrixKernelPatch(QORMatrixKernelFunction fn, int64_t, int64_t) : code(fn) {}
 

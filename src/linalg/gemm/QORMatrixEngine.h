@@ -175,13 +175,6 @@ extern QORMatrixPlan* g_plan;
 extern int g_forcedSlot;
 extern int g_forcedAmd;
 
-// The dense layer's shared words (vendor, prefetch, thread count) are read by
-// the solver's workers while either set-up runs: written only when they change.
-inline void KeepShared(int& word, int value) {
-  if (__atomic_load_n(&word, __ATOMIC_RELAXED) != value) __atomic_store_n(&word, value, __ATOMIC_RELAXED);
-}
-inline int ReadShared(const int& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
-
 // Allocation of the work areas and records; tests replace it to fail.
 extern void* (*g_allocate)(size_t);
 

@@ -122,6 +122,7 @@ std::unique_lock<std::mutex> LockEngine() { return std::unique_lock<std::mutex>(
 }  // namespace qor::linalg::gemm
 
 using namespace qor::linalg::gemm;
+using qor::linalg::ReadShared;
 
 QOR_EXTERN_C void QORMatrixMult(double* A, double* B, double* C, int* m, int* n, int* k, int* lda, int* ldb,
                                 int* ldc, int* transA, int* acc) {

@@ -8,6 +8,7 @@
 #include "platform/os/QOROsThreads.h"
 
 using namespace qor::linalg::gemm;
+using qor::linalg::ReadShared;
 
 namespace {
 

@@ -133,9 +133,11 @@ int64_t QORMathPoolThread::Dispatch(int64_t n, int64_t g) {
   }
   _mode = 0;
   const bool asleep = (_asleep.v.load() & 1) != 0;
-  const int64_t T = _threadCount;
+  const int64_t T = GetNbThreads();
   if (n < 0) n = 0;
-  const int64_t q = _powerOf2 ? ((n >> _logThreadCount) / g) * g : (n / T) / g * g;
+  const int64_t q = __atomic_load_n(&_powerOf2, __ATOMIC_RELAXED)
+                        ? ((n >> __atomic_load_n(&_logThreadCount, __ATOMIC_RELAXED)) / g) * g
+                        : (n / T) / g * g;
   const int64_t r = n - T * q, e = r / g, f = r % g;
   // Ranges are cut from 0 upward and go to the threads from T-1 downward; the
   // extra granules go to the highest threads and to the caller, who runs last.
@@ -171,7 +173,7 @@ int64_t QORMathPoolThread::QwordDispatcher(int64_t n) { return Dispatch(n, 2); }
 int64_t QORMathPoolThread::OwordDispatcher(int64_t n) { return Dispatch(n, 1); }
 
 int64_t QORMathPoolThread::CacheDispatcher(int64_t n, double* first, int64_t stride, int64_t gap) {
-  const int64_t T = _threadCount;
+  const int64_t T = GetNbThreads();
   if (T - 1 < 1 || (_busy.load() & kOwnerBusy)) {
     RunRange(0, 0, n);
     return 1;
@@ -365,8 +367,9 @@ void QORMathPoolThread::Barrier() {
 }
 
 int QORMathPoolThread::IsInParallel() {
-  if (_threadCount <= 1 || _MaxThreads <= 1) return 1;
+  if (_MaxThreads <= 1) return 1;
   if (!qor::os::SameThread(qor::os::CurrentThread(), _records[0].thread)) return 1;
+  if (GetNbThreads() <= 1) return 1;
   if (_busy.load() & kOwnerBusy) return 1;
   return qor::os::OmpInParallel() ? 1 : 0;
 }
@@ -374,7 +377,7 @@ int QORMathPoolThread::IsInParallel() {
 int QORMathPoolThread::RetrieveTid() {
   const int omp = qor::os::OmpThreadNum();
   if (omp != 0) return omp;
-  if (_threadCount <= 1 || _MaxThreads <= 1) return 0;
+  if (GetNbThreads() <= 1 || _MaxThreads <= 1) return 0;
   const uintptr_t self = qor::os::CurrentThread();
   for (int64_t j = _MaxThreads - 1; j >= 1; --j)
     if (_records[j].started && qor::os::SameThread(self, _records[j].thread)) return int(j);

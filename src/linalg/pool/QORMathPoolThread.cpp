@@ -99,10 +99,13 @@ QOR_EXTERN_C void QORBestTimeMeasure(uint64_t t, uint64_t* best) {
 FILE* QORMathPoolThread::GetSortie() { return _Sortie != nullptr ? _Sortie : stdout; }
 void QORMathPoolThread::SetSortie(FILE* stream) { _Sortie = stream; }
 
+// Set by the owner only, but any thread may ask for the count (IsInParallel,
+// RetrieveTid, GetNbThreads): relaxed atomic words, since nothing else is
+// published through them.
 void QORMathPoolThread::UseThreads(int64_t count, int64_t log, int64_t powerOf2) {
-  _threadCount = count;
-  _logThreadCount = log;
-  _powerOf2 = powerOf2;
+  __atomic_store_n(&_threadCount, count, __ATOMIC_RELAXED);
+  __atomic_store_n(&_logThreadCount, log, __ATOMIC_RELAXED);
+  __atomic_store_n(&_powerOf2, powerOf2, __ATOMIC_RELAXED);
 }
 
 QORMathPoolThread::QORMathPoolThread() {
@@ -416,14 +419,14 @@ void QORMathPoolThread::RetourAuRouge() {
 
 int QORMathPoolThread::RedOrange() {
   if (QORTestDateAndInc(&_uses.value, 0, __atomic_load_n(&_deadline.value, __ATOMIC_SEQ_CST)) == 1 &&
-      _threadCount > 1 && _MaxThreads > 1)
+      GetNbThreads() > 1 && _MaxThreads > 1)
     RougeOrange();
   return 0;
 }
 
 int QORMathPoolThread::ReturnToRed() {
   const int64_t r = QORTestDateAndDec(&_uses.value, 0, __atomic_load_n(&_deadline.value, __ATOMIC_SEQ_CST));
-  if (r > 0 && _threadCount > 1 && _MaxThreads > 1) RetourAuRouge();
+  if (r > 0 && GetNbThreads() > 1 && _MaxThreads > 1) RetourAuRouge();
   return int(r);
 }
 

@@ -41,7 +41,7 @@ namespace qor::linalg {
 
 bool TakePool() {
   QORLinearPoolContext* ctx = __atomic_load_n(&QORLinearContext, __ATOMIC_ACQUIRE);
-  if (ctx == nullptr || QORLinearMaxThreads < 2) return false;
+  if (ctx == nullptr || ReadShared(QORLinearMaxThreads) < 2) return false;
   bool expected = false;
   if (!g_poolTaken.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
   if (ctx->pool->IsInParallel()) {
@@ -119,7 +119,7 @@ QOR_EXTERN_C int QORLinearInitForAsm(int withPool) {
     auto* ctx = new (std::nothrow) QORLinearPoolContext;
     if (ctx == nullptr) return -1;
     ctx->pool = pool;
-    QORLinearMaxThreads = int(QORMathPoolThread::_MaxThreads);
+    qor::linalg::KeepShared(QORLinearMaxThreads, int(QORMathPoolThread::_MaxThreads));
     __atomic_store_n(&QORLinearContext, ctx, __ATOMIC_RELEASE);
   }
   return 0;
@@ -140,7 +140,7 @@ QOR_EXTERN_C int QORAwakeCores(void) {
   if (ctx == nullptr) return 0;
   ctx->pool->ResetMaxThreads();
   const int64_t log = QORMathPoolThread::_LogMax;
-  const int a = int(log) + ((int64_t(1) << log) != QORLinearMaxThreads ? 1 : 0);
+  const int a = int(log) + ((int64_t(1) << log) != qor::linalg::ReadShared(QORLinearMaxThreads) ? 1 : 0);
   ctx->pool->RedOrange();
   return a;
 }

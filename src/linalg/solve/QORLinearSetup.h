@@ -37,6 +37,15 @@ extern uint64_t QORAvxTailMasks[7][4];
 
 namespace qor::linalg {
 
+// The shared words above (vendor, prefetch, thread count) are read by other
+// threads' solves and products while either set-up (the solver's or the
+// product engine's) may write them: written only when they change, read and
+// written as relaxed atomics.
+inline void KeepShared(int& word, int value) {
+  if (__atomic_load_n(&word, __ATOMIC_RELAXED) != value) __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
+inline int ReadShared(const int& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+
 // The solver's dispatch callback (not exported). Only the holder of the
 // pool claim passes it to the kernels.
 int LinearCombineDispatch(double* pivot, int count, int ld, int logThreads);

@@ -9,6 +9,8 @@
 #include "linalg/kernels/QORAvxKernels.h"
 #include "linalg/solve/QORLinearSetup.h"
 
+using qor::linalg::ReadShared;
+
 namespace {
 
 inline bool Aligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31) == 0; }
@@ -28,7 +30,8 @@ bool AvxTakes(const double* A, const double* B, int n, int ld) {
 int RunAvx(double* A, double* B, double eps, int n, int nrhs, int, int t, QORLinearDispatchFunction dispatch) {
   alignas(32) unsigned char save[336];
   QORAvxSave(save);
-  const int result = QORLinearSolveA02(A, B, eps, n, nrhs, t, QORLinearMaxThreads, QORAvxTailMasks, dispatch);
+  const int result =
+      QORLinearSolveA02(A, B, eps, n, nrhs, t, ReadShared(QORLinearMaxThreads), QORAvxTailMasks, dispatch);
   QORAvxRestore(save);
   return result;
 }
@@ -36,7 +39,7 @@ int RunAvx(double* A, double* B, double eps, int n, int nrhs, int, int t, QORLin
 bool Sse2Takes(const double*, const double*, int, int) { return true; }
 
 int RunSse2(double* A, double* B, double eps, int n, int nrhs, int ld, int t, QORLinearDispatchFunction dispatch) {
-  const int result = QORLinearSolveSSE2(A, B, eps, n, nrhs, ld, t, QORLinearMaxThreads, dispatch);
+  const int result = QORLinearSolveSSE2(A, B, eps, n, nrhs, ld, t, ReadShared(QORLinearMaxThreads), dispatch);
   return QORIsAVX && result < 0 ? -2 : result;
 }
 
@@ -55,7 +58,7 @@ QOR_EXTERN_C int QORLinearSolve(double* A, double* B, double eps, int n, int nrh
   int t = 0;
   if (pooled) {
     const int a = QORAwakeCores();
-    t = qor::linalg::InitialThreadExponent(n, QORLinearMaxThreads, a);
+    t = qor::linalg::InitialThreadExponent(n, ReadShared(QORLinearMaxThreads), a);
   }
   const QORLinearDispatchFunction dispatch = pooled ? &qor::linalg::LinearCombineDispatch : nullptr;
   int result = -1;

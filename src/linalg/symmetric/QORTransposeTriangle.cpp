@@ -47,7 +47,7 @@ bool Dispatch(double* A, int n, int ld) {
   if (ctx == nullptr) return false;
   QORMathPoolThread* pool = ctx->pool;
   if (pool->IsInParallel()) return false;
-  const int T = QORLinearMaxThreads;
+  const int T = qor::linalg::ReadShared(QORLinearMaxThreads);
   if (n < 4 * T) {
     int L = 0;
     while (!(n < (4 << L)) && (1 << L) < T) ++L;

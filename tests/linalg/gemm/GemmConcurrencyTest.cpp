@@ -1,14 +1,18 @@
 // Products made while other threads make theirs, run by the gemm_bits
 // entries in processes of 1, 2, 4 and 8 pool threads: whoever holds the
-// engine, every product gives the bits of the same product made alone.
+// engine, every product gives the bits of the same product made alone, and
+// so does a solve beside them.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "GemmTestSupport.h"
+#include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/gemm/QORMatrixEngine.h"
 
@@ -148,4 +152,50 @@ TEST(GemmBits, ProductsFromPoolWorkAndOpenMPThreads) {
   }
   EXPECT_EQ(differ, 0);
 #endif
+}
+
+namespace {
+
+struct System {
+  int n, ld;
+  std::vector<double> A, B;
+  System(int order, unsigned seed) : n(order), ld(order + 1), A(size_t(ld) * order), B(size_t(ld) * 2) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (double& x : A) x = u(rng);
+    for (double& x : B) x = u(rng);
+    for (int i = 0; i < n; ++i) A[size_t(i) * ld + i] += 6.0;
+  }
+  int Solve() { return QORLinearSolve(A.data(), B.data(), 0.0, n, 2, ld); }
+};
+
+}  // namespace
+
+// Solves (pooled on the owner thread, serial elsewhere) and products at once
+// on four threads: each gives the bits it gives alone. Under the thread
+// sanitizer this is also the check that the pool's thread count is read and
+// written without a race.
+TEST(GemmBits, SolvesAndProductsAtOnceKeepTheirBits) {
+  std::vector<Product> products;
+  for (const Job& j : kJobs) products.emplace_back(j);
+  std::vector<System> alone;
+  for (int n : {90, 150, 200}) {
+    alone.emplace_back(n, unsigned(n));
+    ASSERT_LT(alone.back().Solve(), 0);
+  }
+  const int64_t differ = OnThreads(4, [&](int t) {
+    int64_t d = 0;
+    for (int round = 0; round < 3; ++round)
+      for (size_t i = 0; i < alone.size(); ++i) {
+        const System& ref = alone[(i + size_t(t)) % alone.size()];
+        System s(ref.n, unsigned(ref.n));
+        const bool solved = s.Solve() < 0;
+        const bool same = std::memcmp(s.A.data(), ref.A.data(), s.A.size() * sizeof(double)) == 0 &&
+                          std::memcmp(s.B.data(), ref.B.data(), s.B.size() * sizeof(double)) == 0;
+        d += solved && same ? 0 : 1;
+        d += products[(i + size_t(t + round)) % products.size()].Again() ? 0 : 1;
+      }
+    return d;
+  });
+  EXPECT_EQ(differ, 0);
 }
