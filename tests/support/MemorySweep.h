@@ -19,17 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "AddressLimit.h"
 #include "HostRunner.h"
-
-// Sanitizers reserve address space and answer a failed allocation their own
-// way: the sweep runs in the plain builds only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_SWEEP_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_SWEEP_UNDER_SANITIZER 1
-#endif
-#endif
 
 namespace qortest {
 
@@ -58,7 +49,12 @@ inline std::string LastLine(const std::string& out) {
   return cut == std::string::npos ? body : body.substr(cut + 1);
 }
 
+// Sanitizers reserve address space and answer a failed allocation their own
+// way: the sweep runs in the plain builds only.
 inline void RunSweep(const SweepRow& row) {
+#ifdef QOR_NO_ADDRESS_LIMIT
+  GTEST_SKIP() << "address-space limits do not work under a sanitizer";
+#endif
   HostOptions options;
   if (!row.threads.empty()) options.env["OMP_NUM_THREADS"] = row.threads;
   auto run = [&](const std::string& limit) {

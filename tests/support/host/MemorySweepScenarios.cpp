@@ -16,41 +16,39 @@
 #include <string>
 #include <vector>
 
+#include "../../similarity/search/BodyFaces.h"
+#include "../AddressLimit.h"
 #include "HostScenario.h"
+#include "QORMathematics/QORError.h"
 #include "QORMathematics/QORLinearSolve.h"
 #include "QORMathematics/QORMathSymmetric.h"
 #include "QORMathematics/QORMatrixMult.h"
+#include "QORMathematics/QORSoftwareConfiguration.h"
+#include "QORMathematics/QORTrdOptions.h"
+#include "QORMathematics/QORTrdReport.h"
 #include "QORMathematics/QORWaveletCompression.h"
+#include "kernel/memory/QORZULNoMoreMemoryError.h"
 
 namespace {
-
-size_t AddressSpaceBytes() {
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  unsigned long pages = 0;
-  if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-  std::fclose(f);
-  return pages * 4096ul;
-}
 
 // The soft limit for the scope of the object; the hard one stays, so the
 // limit can be lifted again. The heap's free top goes back to the system
 // first, so that allocations need new address space.
-class AddressLimit {
+class ScopedLimit {
  public:
-  explicit AddressLimit(const std::vector<std::string>& args) {
+  explicit ScopedLimit(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "none") return;
     malloc_trim(0);
     getrlimit(RLIMIT_AS, &saved_);
     rlimit lim = saved_;
-    lim.rlim_cur = AddressSpaceBytes() + std::strtoull(args[0].c_str(), nullptr, 10);
+    lim.rlim_cur = qortest::AddressSpaceBytes() + std::strtoull(args[0].c_str(), nullptr, 10);
     set_ = setrlimit(RLIMIT_AS, &lim) == 0;
   }
-  ~AddressLimit() {
+  ~ScopedLimit() {
     if (set_) setrlimit(RLIMIT_AS, &saved_);
   }
-  AddressLimit(const AddressLimit&) = delete;
-  AddressLimit& operator=(const AddressLimit&) = delete;
+  ScopedLimit(const ScopedLimit&) = delete;
+  ScopedLimit& operator=(const ScopedLimit&) = delete;
 
  private:
   rlimit saved_{};
@@ -91,7 +89,7 @@ QOR_HOST_SCENARIO(sweep_solve) {
   for (int i = 0; i < n; ++i) A[size_t(i) * ld + i] += 8.0;
   int result = 0;
   {
-    AddressLimit limit(args);
+    ScopedLimit limit(args);
     result = Arg(args, 1, "sse") == "portable" ? QORLinearSolveC(A.data(), B.data(), 0.0, n, nrhs, ld)
                                                : QORLinearSolve(A.data(), B.data(), 0.0, n, nrhs, ld);
   }
@@ -113,7 +111,7 @@ QOR_HOST_SCENARIO(sweep_product) {
   else
     QORMatrixMultC(A.data(), B.data(), P.data(), m, n, k, lda, ldb, ldc, &overwrite);
   {
-    AddressLimit limit(args);
+    ScopedLimit limit(args);
     QORMatrixMult(A.data(), B.data(), C.data(), &m, &n, &k, &lda, &ldb, &ldc, &trans, &acc);
   }
   if (std::memcmp(C.data(), P.data(), C.size() * sizeof(double)) == 0)
@@ -128,7 +126,7 @@ QOR_HOST_SCENARIO(sweep_mirror) {
   const int n = 300, ld = n + 2;
   std::vector<double> A = Uniform(size_t(ld) * n, 31);
   {
-    AddressLimit limit(args);
+    ScopedLimit limit(args);
     QORTransposeTriangle(A.data(), n, ld);
   }
   std::printf("%016llx\n", (unsigned long long)Hash(A));
@@ -150,7 +148,7 @@ QOR_HOST_SCENARIO(sweep_cholesky) {
       A[size_t(at)] = s;
     }
   {
-    AddressLimit limit(args);
+    ScopedLimit limit(args);
     Cholesky(nullptr, &first, &n, &eps, A.data(), &info, &bad);
   }
   std::printf("%d %016llx\n", info, (unsigned long long)Hash(A));
@@ -167,7 +165,7 @@ QOR_HOST_SCENARIO(sweep_align) {
   int capacity = 0;
   double* aligned = nullptr;
   {
-    AddressLimit limit(args);
+    ScopedLimit limit(args);
     aligned = QORAlignSqVector(A.data(), B.data(), &buffer, &alignedB, &capacity, n, nrhs, ld);
   }
   if (aligned == nullptr) {
@@ -197,7 +195,7 @@ QOR_HOST_SCENARIO(sweep_wavelet) {
     const std::vector<float> before = f;
     int result = 0;
     {
-      AddressLimit limit(args);
+      ScopedLimit limit(args);
       result = W::Transform_32f(f.data(), w, h, 0, 0, -1);
     }
     if (result == 0)
@@ -211,7 +209,7 @@ QOR_HOST_SCENARIO(sweep_wavelet) {
     std::vector<int> out(image.size(), 0);
     int count = 0;
     {
-      AddressLimit limit(args);
+      ScopedLimit limit(args);
       count = W::Decode_32(stream.data(), length, w, h, out.data(), method, 0, -1);
     }
     if (count < 0)
@@ -222,12 +220,43 @@ QOR_HOST_SCENARIO(sweep_wavelet) {
   }
   int length = 0;
   {
-    AddressLimit limit(args);
+    ScopedLimit limit(args);
     length = W::Encode_32(image.data(), w, h, stream.data(), method, 0, -1);
   }
   if (length < 0)
     std::printf("-1\n");
   else
     std::printf("%d %016llx\n", length, (unsigned long long)Hash(stream.data(), size_t(length)));
+  return 0;
+}
+
+// The isometry search of a body against a moved copy: its report's bytes, or
+// "oom" when it raises the library's out-of-memory error.
+QOR_HOST_SCENARIO(sweep_similarity) {
+  qortest::Body body, moved;
+  qortest::MakeBody(body);
+  qortest::Move(body, qortest::DirectMotion(), moved);
+  auto a = qortest::Signature(body, 10.0, false), b = qortest::Signature(moved, 10.0, true);
+  QORSoftwareConfiguration config;
+  QORTrdReport report;
+  HRESULT rc = S_OK;
+  const char* raised = nullptr;
+  {
+    ScopedLimit limit(args);
+    try {
+      rc = a->IsSimilar(config, *b, 1.0, QORTrdOptionsDefault, report);
+    } catch (QORError::ThrowSmartPtr& e) {
+      raised = QORZULIsANoMoreMemoryError(e.Get()) ? "oom" : "other error";
+    }
+  }
+  if (raised != nullptr) {
+    std::printf("%s\n", raised);
+    return 0;
+  }
+  unsigned char* bytes = nullptr;
+  int length = 0;
+  report.Stream(bytes, length);
+  std::printf("%d %016llx\n", int(rc), (unsigned long long)Hash(bytes, size_t(length)));
+  ::operator delete(bytes);
   return 0;
 }
