@@ -27,6 +27,10 @@ const qortest::SweepRow kRows[] = {
     {"wavelet_decode", "sweep_wavelet", {"decode"}, "", {"-1"}},
     {"wavelet_transform", "sweep_wavelet", {"transform"}, "", {"0 untouched"}},
     {"isometry_search", "sweep_similarity", {}, "", {"oom"}},
+    // Readers of JSON text and BSON raise the library's out-of-memory error.
+    {"bson_file_read", "sweep_json_read", {"bson-file"}, "", {"oom"}},
+    {"bson_stream_read", "sweep_json_read", {"bson-stream"}, "", {"oom"}},
+    {"json_file_read", "sweep_json_read", {"json-file"}, "", {"oom"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, MemorySweep, ::testing::ValuesIn(kRows),

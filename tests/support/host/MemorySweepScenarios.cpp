@@ -6,12 +6,14 @@
 // the failure the operation documents.
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "HostScenario.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORMathJSONBson.h"
+#include "QORMathematics/QORMathJSONText.h"
 #include "QORMathematics/QORMathSymmetric.h"
 #include "QORMathematics/QORMatrixMult.h"
 #include "QORMathematics/QORSoftwareConfiguration.h"
@@ -258,5 +262,47 @@ QOR_HOST_SCENARIO(sweep_similarity) {
   report.Stream(bytes, length);
   std::printf("%d %016llx\n", int(rc), (unsigned long long)Hash(bytes, size_t(length)));
   ::operator delete(bytes);
+  return 0;
+}
+
+// args[1] the reader ("bson-file", "bson-stream" or "json-file") of a
+// document of 20000 members, written to a scratch folder first. Prints
+// "whole" when it reads back as written; "oom" (the library's out-of-memory
+// error) is its documented failure.
+QOR_HOST_SCENARIO(sweep_json_read) {
+  const std::string reader = Arg(args, 1, "bson-file");
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base && *base ? base : "/tmp") + "/qor-sweep-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) return 3;
+  std::string path = dir + (reader == "json-file" ? "/doc.json" : "/doc.bson");
+  KOBSysJSONObject doc;
+  for (int i = 0; i < 20000; ++i) {
+    KOBSysJSONObject point;
+    point.Push(KOBSysJSONPair("X", i * 0.5));
+    KOBSysJSONValue name;
+    name.Set(("point number " + std::to_string(i)).c_str(), false);
+    point.Push(KOBSysJSONPair("Name", std::move(name)));
+    doc.Push(KOBSysJSONPair(("P" + std::to_string(i)).c_str(), KOBSysJSONValue(std::move(point))));
+  }
+  const KOBSysJSONValue expected(std::move(doc));
+  const bool written = reader == "json-file" ? QORMathJSON::writeToFile(expected, path.c_str())
+                                              : QORMathJSON::toBsonFile(expected, path);
+  const char* outcome = "not written";
+  if (written) {
+    std::ifstream stream;
+    if (reader == "bson-stream") stream.open(path, std::ios::binary);
+    ScopedLimit limit(args);
+    try {
+      const KOBSysJSONValue got = reader == "json-file"     ? QORMathJSON::readFromFile(path.c_str())
+                                  : reader == "bson-stream" ? QORMathJSON::fromBson(stream)
+                                                            : QORMathJSON::fromBsonFile(path);
+      outcome = got == expected ? "whole" : "short";
+    } catch (QORError::ThrowSmartPtr& e) {
+      outcome = QORZULIsANoMoreMemoryError(e.Get()) ? "oom" : "other error";
+    }
+  }
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
+  std::printf("%s\n", outcome);
   return 0;
 }
