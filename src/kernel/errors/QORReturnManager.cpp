@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "QORMathematics/QORMathError.h"
-#include "QORMathematics/QORZULDebugHooks.h"
+#include "kernel/hooks/QORKernelHooks.h"
 
 QORReturnManager::QORReturnManager() noexcept : _Error(nullptr), _UncaughtAtStart(std::uncaught_exceptions()) {}
 
@@ -14,7 +14,7 @@ QORReturnManager::~QORReturnManager() noexcept(false) {
   if (std::uncaught_exceptions() > _UncaughtAtStart) {
     // A throw from here now would end the process: the error is dropped.
     Flush(e);
-    qorzulerror();
+    qor::kernel::Upward().error();
     return;
   }
   e->Throw(R"(Mathematics\QORZULKernel.m\src\QORReturnManager)", 50);
@@ -29,7 +29,7 @@ void QORReturnManager::SetError(QORError* error) {
 
 void QORReturnManager::SetErrorForNullPointer() {
   QORError* e = new QORMathIntError("MathIntNullPointer_ERR_100", "QORMathematics");
-  qorzulnull();
+  qor::kernel::Upward().nullPointer();
   SetError(e);
 }
 
@@ -42,9 +42,9 @@ void QORZULErrorInterceptor::LateClear() {
   if (_State != 1) return;
   _State = 3;
   Clear();
-  qorzulerror();
+  qor::kernel::Upward().error();
 }
 
 QORZULErrorInterceptor::~QORZULErrorInterceptor() {
-  if (_State == 1 || _State == 3) qorzulerror();
+  if (_State == 1 || _State == 3) qor::kernel::Upward().error();
 }

@@ -5,10 +5,9 @@
 #include <ostream>
 
 #include "QORMathematics/QORGeoAbendInfo.h"
-#include "QORMathematics/QORZULDebugHooks.h"
-#include "QORMathematics/QORMathJQT.h"
 #include "kernel/errors/QORZULErrorLog.h"
 #include "kernel/errors/QORZULErrorRecord.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "platform/hostsys/QORMetaObjectDefine.h"
@@ -45,10 +44,10 @@ void CopyZULErrParams(QORError& to, const QORError& from) {
 void KernelOnBeforeThrow(QORError* self, int kind, const char* file, int line) {
   QORGeoAbendInfo::GenerateTheOnlyOneIfNecessary();
   QORGeoAbendInfo::_ZULError.thrown.fetch_add(1);
-  if (std::ostream* os = QORMathJQT::MayBeHelpFull())
+  if (std::ostream* os = qor::kernel::Upward().harnessStream())
     QORZULDumpThrow(file, line, os, self);
   else
-    qorzulthrow();
+    qor::kernel::Upward().thrown();
   if (QORZULIsANoMoreMemoryError(self)) return;
   if (QORZULErrorLog* log = QORZULErrorLog::Get()) {
     if (kind == 1) {
@@ -59,7 +58,7 @@ void KernelOnBeforeThrow(QORError* self, int kind, const char* file, int line) {
       log->Log("Throw", self);
     }
   }
-  if (kind == 1 && QORZULIsInterruptError(self)) qorzulinterrupt();
+  if (kind == 1 && QORZULIsInterruptError(self)) qor::kernel::Upward().interrupted();
 }
 
 }  // namespace

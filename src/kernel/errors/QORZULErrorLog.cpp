@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "QORMathematics/QORMathJQT.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULPooledNew.h"
 
 namespace {
@@ -39,7 +39,7 @@ void QORZULErrorLog::Log(const char* operation, QORError* error) {
 }
 
 void QORZULErrorLog::Print(QORZULOutput& output) const {
-  if (std::ostream* os = QORMathJQT::HelpFullConvert(output)) Print(*os);
+  if (std::ostream* os = qor::kernel::Upward().harnessConvert(output)) Print(*os);
 }
 
 void QORZULErrorLog::Print(std::ostream& os) const {

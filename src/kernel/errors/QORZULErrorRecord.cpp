@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "QORMathematics/QORGeoAbendInfo.h"
-#include "QORMathematics/QORMathJQT.h"
-#include "QORMathematics/QORZULDebugHooks.h"
-#include "QORMathematics/QORZULLevel1Operator.h"
-#include "instrumentation/debug/QORCompactCallStackManager.h"
-#include "instrumentation/debug/QORZULDebugReference.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/parallel/QORZULThreadRecords.h"
 #include "platform/hostsys/QORGetEnv.h"
@@ -166,27 +162,17 @@ void RecordCreation(QORError* error) {
       }
     }
   }
-  qorzulerror();
+  qor::kernel::Upward().error();
   const Settings& s = TheSettings();
-  if (s.stackDepth > 0) {
-    QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
-    m.SetStackDepth(s.stackDepth);
-    m.StackChangeConditionalBreakPoint(1.0);
-    int number = m.GetCurrentStackNumber();
-    if (m.GetCurrentStackCount() == 1) m.Dump(1, number);
-    m.Dump(0, 0);
-    if (std::ostream* os = QORMathJQT::MayBeHelpFull()) {
-      *os << "Error creation with stack number " << number << std::endl;
-    }
-  }
-  if (s.keepRecord) QORMathDebugForceKeepWritingRecord();
-  QORZULDebugReferenceErrorBreakPoint(reinterpret_cast<void*>(1), 0);
+  if (s.stackDepth > 0) qor::kernel::Upward().creationStack(s.stackDepth);
+  if (s.keepRecord) qor::kernel::Upward().keepWritingRecord();
+  qor::kernel::Upward().referenceErrorBreakPoint(reinterpret_cast<void*>(1), 0);
   QORGeoAbendInfo::GenerateTheOnlyOneIfNecessary();
 }
 
 void RecordRelease(QORError* error) {
-  QORZULDebugReferenceErrorBreakPoint(nullptr, 0);
-  qorzulflush();
+  qor::kernel::Upward().referenceErrorBreakPoint(nullptr, 0);
+  qor::kernel::Upward().flushed();
   auto removeFrom = [error](CreationRecord& r) {
     std::lock_guard<std::mutex> g(r.guard);
     long p = r.Locate(error);

@@ -8,12 +8,9 @@
 #include "QORMathematics/QORGeoAbendInfo.h"
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORZULError.h"
-#include "QORMathematics/QORZULDebugHooks.h"
-#include "QORMathematics/QORZULLevel1Operator.h"
-#include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORStackTrace.h"
-#include "QORMathematics/QORMathJQT.h"
 #include "kernel/errors/QORZULErrorRecord.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 
 namespace {
@@ -25,7 +22,7 @@ unsigned char QORZULContractChecksOn = 0;
 
 QORError* QORZULThrowFunction(QORError* error, const char* file, int line) {
   if (file) {
-    if (std::ostream* os = QORMathJQT::MayBeHelpFull())
+    if (std::ostream* os = qor::kernel::Upward().harnessStream())
       *os << "<** Throw is done in  [ line " << line << "]  in " << '"' << file << '"' << std::endl;
   }
   if (error) return error;
@@ -49,16 +46,16 @@ QORError* QORZULThrowFunction(QORError* error, const char* file, int line) {
 void QORZULnull() { QORZULnull(nullptr, 0); }
 
 void QORZULnull(const char* file, int line) {
-  qorzulnull();
+  qor::kernel::Upward().nullPointer();
   QORError* e = new QORMathIntError(kNullPointerId, kMathCatalog);
   QORZULThrowFunction(e, file, line)->Throw(R"(Mathematics\QORZULKernel.m\src\QORZULThrow)", 509);
 }
 
 void QORZULDumpThrow(const char*, int, std::ostream* stream, QORError* error) {
-  qorzulthrow();
+  qor::kernel::Upward().thrown();
   if (!error) return;
   uint32_t id = error->GetId();
-  const char* level1 = QORZULGetLevel1OperatorId();
+  const char* level1 = qor::kernel::Upward().level1Operator();
   if (!stream) return;
   std::lock_guard<std::recursive_mutex> lock(qor::errors::ErrorLock());
   std::ostream& os = *stream;
@@ -70,11 +67,11 @@ void QORZULDumpThrow(const char*, int, std::ostream* stream, QORError* error) {
   if (text.empty()) text = error->GetNLSMessage();
   if (text.empty() && error->GetMsgId()) text = error->GetMsgId();
   if (!text.empty()) os << '"' << text << '"' << std::flush;
-  if (const char* scenario = QORMathJQT::GetValidScenarioName(); scenario && *scenario)
+  if (const char* scenario = qor::kernel::Upward().scenarioName(); scenario && *scenario)
     os << " during " << '"' << scenario << '"';
   if (level1) os << "(Level1 operator: " << level1 << ")";
   os << std::endl;
-  QORPEVMeasure::LogQORZULError(error);
+  qor::kernel::Upward().logError(error);
   if (qor::errors::ThrowLogsAbend()) {
     os << "<** WARNING qorzulthrow=QORSysLogAbend is active " << std::endl;
     QORStackTrace trace;
@@ -148,7 +145,7 @@ void QORZULContractSetChecks(unsigned char on) { QORZULContractChecksOn = on; }
 
 void QORZULExitForJQT(int code, unsigned char throwFlag) {
   if (code < 1 || code > 255) return;
-  QORMathJQT::ExitForJQT(code);
+  qor::kernel::Upward().harnessExit(code);
   if (throwFlag != 1) return;
   // From the class's own allocator, so that its release returns it there.
   QORError* e = new QORMathInError(kNullPointerId, kMathCatalog);

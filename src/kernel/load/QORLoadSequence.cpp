@@ -10,6 +10,7 @@
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "instrumentation/debug/QORZULDebugHooksState.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
+#include "instrumentation/hooks/QORKernelHooksFill.h"
 #include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "kernel/errors/QORZULErrorRecord.h"
@@ -37,6 +38,9 @@ namespace {
 void NoInit() {}
 
 constexpr Step kSteps[] = {
+    // Instrumentation's answers to the kernel's upward hooks, before anything
+    // can call one.
+    {"kernel hooks", &qor::instrumentation::FillKernelHooks, nullptr},
     // Instrumentation: report strings, lists, time stamp, "QORMathStream",
     // the load hook. The test driver's names are released last.
     {"debug hooks", &qor::hooks::LoadStep, &qor::testsupport::ReleaseDriverNames},

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "QORMathematics/QORBaseUnknown.h"
-#include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORSysSimpleHashTable.h"
 #include "QORMathematics/QORUnicodeString.h"
 #include "QORMathematics/QORZULError.h"
 #include "QORMathematics/QORechSetOfChar.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "kernel/objects/QORDUFHistoryFile.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
@@ -190,12 +190,12 @@ QORDUF_STREAM* QORDUF_STREAM::ForwardServices() {
   typedef QORDUF_STREAM* (*Creator)(int);
   QORFunctionHandle* h = QORGetFunctionAddress("QORGeometricObjects", "QORPEVMeasure_CREATOR", nullptr, -1, 1, 0);
   QORDUF_STREAM* services = h && h->address ? reinterpret_cast<Creator>(h->address)(0) : nullptr;
-  qor::kernel::InstallStreamHook();
+  qor::kernel::Upward().installStreamHook();
   return services;
 }
 
 QORDUF_STREAM* QORDUF_STREAM::GetServices() {
-  QORPEVMeasure::GetSingleton(false);
+  qor::kernel::Upward().makeMeasurement();
   static QORDUF_STREAM* const services = ForwardServices();
   return services;
 }
@@ -204,13 +204,13 @@ QORDUF_STREAM* QORDUF_STREAM::IsActive(unsigned char alsoUnderTest) {
   QORDUF_STREAM* services = GetServices();
   if (!services) return nullptr;
   if (services->IsStreamingActive()) return services;
-  if (alsoUnderTest && qor::kernel::TestSupportJournals()) return services;
+  if (alsoUnderTest && qor::kernel::Upward().historyJournals()) return services;
   return nullptr;
 }
 
 void QORDUF_STREAM::FillFile(const QORechSetOfChar& buffer) {
   QORUnicodeString name;
-  if (!qor::kernel::HistoryFileName(name)) return;
+  if (!qor::kernel::Upward().historyFileName(name)) return;
   qor::kernel::AppendHistoryFile(name.ConvertToChar(), buffer);
 }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "QORMathematics/QORListValQORBaseUnknown_var.h"
-#include "QORMathematics/QORZULDebugHooks.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 
 static_assert(QORZULLib_Count == 56, "the product has 56 library identifiers");
@@ -56,7 +56,7 @@ QORZULWhereFct QORZULDynamic::MultiProcess = {"QORMultiProcess", "QORMultiProces
 
 void* QORZULDynamic::Load(QORZULWhereFct& record) {
   if (record._Address) return record._Address;
-  qorcxdynamic();
+  qor::kernel::Upward().lateBound();
   if (!record._LibraryName || !record._EntryName) return nullptr;
   void* address = Lookup(record._LibraryName, record._EntryName, 0);
   if (address) record._Address = address;
@@ -69,7 +69,7 @@ int16_t QORZULDynamic::Declare(QORZULWhereFct& record, void* address) {
 }
 
 void* QORZULDynamicFunction(const char* library, const char* entry) {
-  qorcxdynamic();
+  qor::kernel::Upward().lateBound();
   if (!library || !entry) return nullptr;
   return Lookup(library, entry, 0);
 }
@@ -105,7 +105,7 @@ std::atomic<int32_t> g_first{1}, g_repeated{0};
 }  // namespace
 
 int QORZULDeclareLibraryLoading(int library) {
-  qorzulload();
+  qor::kernel::Upward().loaded();
   if (library < 0 || library >= 64) return 1;
   uint64_t bit = uint64_t{1} << library;
   if (g_declared.fetch_or(bit) & bit)

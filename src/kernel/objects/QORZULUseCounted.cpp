@@ -2,11 +2,9 @@
 
 #include "QORMathematics/QORBaseUnknown.h"
 #include "QORMathematics/QORError.h"
-#include "QORMathematics/QORMathDebug.h"
-#include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULError.h"
 #include "QORMathematics/QORZULemory.h"
-#include "instrumentation/debug/QORZULDebugReference.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULPooledNew.h"
 
 namespace {
@@ -79,11 +77,9 @@ struct RefTrace {
   int mode = 0;
   void* Key() { return this; }
   RefTrace() {
-    if (QORZULDebugAvailable()) {
-      int m = QORMathDebug::__integerGetEnv("ZULDebugRefForQORAddRef");
-      mode = (m == 1 || m == 2) ? m : 0;
-    }
-    if (mode == 2) FindZULDebugReference(nullptr, Key());
+    int m = qor::kernel::IntegerSwitch("ZULDebugRefForQORAddRef", 0);
+    mode = (m == 1 || m == 2) ? m : 0;
+    if (mode == 2) qor::kernel::Upward().findReference(nullptr, Key());
   }
 };
 
@@ -97,38 +93,38 @@ RefTrace& Trace() {
 extern "C" uint32_t QORAddRef(QORBaseUnknown* object, void* caller) {
   RefTrace& t = Trace();
   if (t.mode == 2) {
-    bool known = FindZULDebugReference(object, t.Key()) != nullptr;
-    CreateZULDebugReference(object, t.Key());
-    CreateZULDebugReference(object, caller);
+    bool known = qor::kernel::Upward().findReference(object, t.Key());
+    qor::kernel::Upward().createReference(object, t.Key());
+    qor::kernel::Upward().createReference(object, caller);
     if (known || !object) return 0;
     return object->AddRef();
   }
   if (!object) return 0;
   uint32_t n = object->AddRef();
-  if (t.mode == 1) CreateZULDebugReference(object, caller);
+  if (t.mode == 1) qor::kernel::Upward().createReference(object, caller);
   return n;
 }
 
 extern "C" uint32_t QORRelease(QORBaseUnknown* object, void* caller) {
   RefTrace& t = Trace();
   if (t.mode == 2) {
-    DeleteZULDebugReference(object, t.Key());
-    bool stillKnown = FindZULDebugReference(object, t.Key()) != nullptr;
-    DeleteZULDebugReference(object, caller);
+    qor::kernel::Upward().deleteReference(object, t.Key());
+    bool stillKnown = qor::kernel::Upward().findReference(object, t.Key());
+    qor::kernel::Upward().deleteReference(object, caller);
     if (stillKnown || !object) return 0;
     return object->Release();
   }
   if (!object) return 0;
-  if (t.mode == 1) DeleteZULDebugReference(object, caller);
+  if (t.mode == 1) qor::kernel::Upward().deleteReference(object, caller);
   return object->Release();
 }
 
 extern "C" uint32_t QORModifyRef(QORBaseUnknown* object, void* newCaller, void* oldCaller) {
   RefTrace& t = Trace();
   if (t.mode == 2 || (t.mode == 1 && object)) {
-    DeleteZULDebugReference(object, oldCaller);
-    CreateZULDebugReference(object, newCaller);
-    if (t.mode == 2 && (!object || FindZULDebugReference(object, t.Key()))) return 0;
+    qor::kernel::Upward().deleteReference(object, oldCaller);
+    qor::kernel::Upward().createReference(object, newCaller);
+    if (t.mode == 2 && (!object || qor::kernel::Upward().findReference(object, t.Key()))) return 0;
   }
   if (!object) return 0;
   object->AddRef();

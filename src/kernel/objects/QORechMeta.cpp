@@ -5,8 +5,8 @@
 #include <new>
 
 #include "QORMathematics/QORSysSimpleHashTable.h"
-#include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULError.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULPooledNew.h"
 
 namespace {
@@ -132,7 +132,7 @@ void QORechMeta::Make(const QORUnicodeString& name, QORechFormat format, int32_t
   }
   QORechWord* w = new (std::nothrow) QORechWord(name, format, 0, quantity, identifier);
   if (!w) {
-    qorzulthrow();
+    qor::kernel::Upward().thrown();
     return;
   }
   Share(w);
@@ -237,7 +237,7 @@ int64_t QORechMeta::NeededBytesForValue(const void*, const void* value) const {
 }
 
 int32_t QORechMeta::HResultHandling(int32_t result, int, void*) {
-  if (static_cast<uint32_t>(result) > 1) qorzulthrow();
+  if (static_cast<uint32_t>(result) > 1) qor::kernel::Upward().thrown();
   return result;
 }
 

@@ -10,7 +10,7 @@
 
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORZULDynamic.h"
-#include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULSmallBlock.h"
 #include "kernel/parallel/QORZULHazPtr.h"
 #include "kernel/parallel/QORZULMultithreadLoad.h"
@@ -47,7 +47,7 @@ const Runner& GetRunner() {
     r.save = reinterpret_cast<SaveFn>(QORZULDynamicFunction("QORGeometricObjects", "SaveZULOperatorLevelControl"));
     r.init = reinterpret_cast<InitFn>(
         QORZULDynamicFunction("QORGeometricObjects", "InitializeZULOperatorLevelControl"));
-    static const int disabled = qor::debug::IntegerSwitch("QORZULDisableMultithread", 0);
+    static const int disabled = qor::kernel::IntegerSwitch("QORZULDisableMultithread", 0);
     // A thread maximum of 1 leaves no worker to schedule.
     r.sequential = !r.save || !r.init || disabled == 1 || Private::_NbThreads < 2;
     if (!r.sequential) g_Pool.store(new qor::os::WorkerPool(Private::_NbThreads - 1), std::memory_order_release);

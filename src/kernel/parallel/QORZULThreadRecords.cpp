@@ -3,7 +3,7 @@
 #include <new>
 #include <thread>
 
-#include "QORMathematics/QORMathJQT.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/parallel/QORZULHazPtr.h"
 
 namespace zul {
@@ -45,7 +45,7 @@ bool ThreadId::AssignIfNecessary() {
   uint32_t next = _Counter.load(std::memory_order_relaxed);
   do {
     if (next >= multithread::Private::_NbThreads) {
-      QORMathJQT::ExitForJQT(100);
+      qor::kernel::Upward().harnessExit(100);
       return false;
     }
   } while (!_Counter.compare_exchange_weak(next, next + 1, std::memory_order_relaxed));

@@ -1,0 +1,108 @@
+#include "instrumentation/hooks/QORKernelHooksFill.h"
+
+#include <ostream>
+
+#include "QORMathematics/QORMathJQT.h"
+#include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORZULDebugAvailable.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULLevel1Operator.h"
+#include "instrumentation/debug/QORCompactCallStackManager.h"
+#include "instrumentation/debug/QORZULDebugReference.h"
+#include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "kernel/hooks/QORKernelHooks.h"
+#include "platform/hostsys/QORGetFunctionAddress.h"
+
+using namespace QORPEVOption;
+
+namespace qor::instrumentation {
+
+namespace {
+
+// The product's stream-hook library, lib<name>.so beside this library.
+constexpr const char* kStreamHookLibrary = "QORMathStreamHook";
+
+// Asks only an object that exists already: the query must not load the
+// test support.
+bool HistoryJournals() { return QORMathJQT::IsAlreadyAvailable() && QORMathJQT::IsJournalingActivated(8) == 1; }
+
+bool FindReference(void* referenced, void* referencer) {
+  return FindZULDebugReference(referenced, referencer) != nullptr;
+}
+
+void CreationStack(int depth) {
+  QORCompactCallStackManager& m = QORCompactCallStackManager::ForThisThread();
+  m.SetStackDepth(depth);
+  m.StackChangeConditionalBreakPoint(1.0);
+  int number = m.GetCurrentStackNumber();
+  if (m.GetCurrentStackCount() == 1) m.Dump(1, number);
+  m.Dump(0, 0);
+  if (std::ostream* os = QORMathJQT::MayBeHelpFull()) {
+    *os << "Error creation with stack number " << number << std::endl;
+  }
+}
+
+void MakeMeasurement() { QORPEVMeasure::GetSingleton(false); }
+
+bool HistoryFileName(QORUnicodeString& name) {
+  QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  if (!m || m->IsInactive()) return false;
+  if (!(m->_W1 & W1_HistoryFollow) || (m->_W1 & W1_NoHistoryFile)) return false;
+  return QORPEVMeasure::HasStatFile(name) != 0;
+}
+
+// With the measurement's hook option: the product's stream hook stored in
+// the measurement.
+void InstallStreamHook() {
+  QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  if (!m || !(m->_W2 & W2_Hook)) return;
+  QORFunctionHandle* h = QORGetFunctionAddress(kStreamHookLibrary, "qorzul_stream_hook", nullptr, -1, 1, 0);
+  m->_StreamHook[0] = h ? h->address : nullptr;
+  m->_StreamHook[1] = nullptr;
+  if (!m->_StreamHook[0]) m->_W2 &= ~W2_Hook;
+}
+
+}  // namespace
+
+void FillKernelHooks() {
+  kernel::UpwardHooks& h = kernel::g_upward;
+  h.thrown = &qorzulthrow;
+  h.flushed = &qorzulflush;
+  h.nullPointer = &qorzulnull;
+  h.interrupted = &qorzulinterrupt;
+  h.error = &qorzulerror;
+  h.loaded = &qorzulload;
+  h.lateBound = &qorcxdynamic;
+  h.cellNew = &qorcxnew;
+  h.badNew = &qorcxbadnew;
+  h.fileIO = &qorcxio;
+  h.quota = &qorcxquota;
+  h.currentTag = &qorcxcurtag;
+  h.multiRun = &qorzulmultirun;
+
+  h.harnessStream = &QORMathJQT::MayBeHelpFull;
+  h.harnessConvert = &QORMathJQT::HelpFullConvert;
+  h.scenarioName = &QORMathJQT::GetValidScenarioName;
+  h.harnessExit = &QORMathJQT::ExitForJQT;
+  h.historyJournals = &HistoryJournals;
+
+  h.developerGate = &QORZULDebugAvailable;
+  h.integerSwitch = &debug::IntegerSwitch;
+  h.doubleSwitch = &debug::DoubleSwitch;
+  h.stringSwitch = &debug::StringSwitch;
+
+  h.createReference = &CreateZULDebugReference;
+  h.deleteReference = &DeleteZULDebugReference;
+  h.findReference = &FindReference;
+  h.referenceErrorBreakPoint = &QORZULDebugReferenceErrorBreakPoint;
+  h.level1Operator = &QORZULGetLevel1OperatorId;
+  h.keepWritingRecord = &QORMathDebugForceKeepWritingRecord;
+  h.creationStack = &CreationStack;
+
+  h.logError = &QORPEVMeasure::LogQORZULError;
+  h.makeMeasurement = &MakeMeasurement;
+  h.historyFileName = &HistoryFileName;
+  h.installStreamHook = &InstallStreamHook;
+}
+
+}  // namespace qor::instrumentation

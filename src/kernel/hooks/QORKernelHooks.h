@@ -1,0 +1,86 @@
+// What the kernel asks of the layers above it. The kernel includes nothing of
+// them: it calls through this table, which it owns, and the layers above fill
+// it from their load step. Every entry starts as a default that does nothing
+// or answers "off", so the kernel behaves as with no instrumentation until the
+// table is filled, and never calls through a null entry.
+//
+// The table is filled once, at load, before any other load step runs; it is
+// only read afterwards, so entries are plain pointers (one load and an
+// indirect call, as cheap as the direct call it replaces).
+#ifndef QOR_kernel_hooks_QORKernelHooks_h
+#define QOR_kernel_hooks_QORKernelHooks_h
+
+#include <cstdint>
+#include <iosfwd>
+
+class QORError;
+class QORUnicodeString;
+class QORZULOperator;
+class QORZULOutput;
+
+namespace qor::kernel {
+
+struct UpwardHooks {
+  // ---- debug hooks: breakpoint places fired at notable events
+  int32_t (*thrown)();       // every throw
+  int32_t (*flushed)();      // an error released
+  int32_t (*nullPointer)();  // before the null-pointer error is thrown
+  int32_t (*interrupted)();  // an interruption error made
+  int32_t (*error)();        // every modeller error
+  int32_t (*loaded)();       // a library declared
+  int32_t (*lateBound)();    // before every late-bound lookup
+  void (*cellNew)(void* pointer);  // a pooled allocation returned null
+  void (*badNew)();
+  void (*fileIO)();  // diagnostic file input and output
+  void (*quota)();
+  uint32_t (*currentTag)();
+  void (*multiRun)(const QORUnicodeString& name, QORZULOperator* op, int32_t value);
+
+  // ---- the test driver and its support object
+  std::ostream* (*harnessStream)();  // null when none answers
+  std::ostream* (*harnessConvert)(QORZULOutput& output);
+  const char* (*scenarioName)();  // the valid scenario's name, else null
+  void (*harnessExit)(int code);  // ends the test run under the driver
+  // The support object already exists and journals the history.
+  bool (*historyJournals)();
+
+  // ---- developer switches, honoured only behind the developer gate
+  unsigned char (*developerGate)();
+  int (*integerSwitch)(const char* name, int dflt);
+  double (*doubleSwitch)(const char* name, double dflt);
+  const char* (*stringSwitch)(const char* name);  // null when unset or gated
+
+  // ---- debug references, the level-1 operator, the error's call stacks
+  void (*createReference)(void* referenced, void* referencer);
+  void (*deleteReference)(void* referenced, void* referencer);
+  bool (*findReference)(void* referenced, void* referencer);
+  void (*referenceErrorBreakPoint)(void* unused, int force);
+  const char* (*level1Operator)();  // the calling thread's, null when none
+  int (*keepWritingRecord)();
+  // Records the calling thread's stack at an error's creation, depth frames.
+  void (*creationStack)(int depth);
+
+  // ---- measurement
+  void (*logError)(QORError* error);
+  void (*makeMeasurement)();  // the measurement object made if it is due
+  // The history file's name when the measurement follows the history.
+  bool (*historyFileName)(QORUnicodeString& name);
+  void (*installStreamHook)();
+};
+
+// The defaults: what every entry answers before the table is filled.
+extern const UpwardHooks kDefaultUpwardHooks;
+
+// Written only by the layers above at load; read everywhere.
+extern UpwardHooks g_upward;
+inline const UpwardHooks& Upward() { return g_upward; }
+
+// The developer switches, read as every developer switch is: once, on first
+// use, into a function-local static of the caller.
+inline int IntegerSwitch(const char* name, int dflt) { return g_upward.integerSwitch(name, dflt); }
+inline double DoubleSwitch(const char* name, double dflt) { return g_upward.doubleSwitch(name, dflt); }
+inline const char* StringSwitch(const char* name) { return g_upward.stringSwitch(name); }
+
+}  // namespace qor::kernel
+
+#endif

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+
+#include "QORMathematics/QORUnicodeString.h"
+#include "kernel/hooks/QORKernelHooks.h"
+
+namespace {
+
+using qor::kernel::UpwardHooks;
+
+constexpr std::size_t kEntries = sizeof(UpwardHooks) / sizeof(void (*)());
+static_assert(sizeof(UpwardHooks) % sizeof(void (*)()) == 0, "the table holds function pointers only");
+
+const void* Entry(const UpwardHooks& h, std::size_t i) {
+  const void* p;
+  std::memcpy(&p, reinterpret_cast<const unsigned char*>(&h) + i * sizeof p, sizeof p);
+  return p;
+}
+
+TEST(UpwardHooks, DefaultsDoNothingAndAnswerOff) {
+  const UpwardHooks& d = qor::kernel::kDefaultUpwardHooks;
+  for (std::size_t i = 0; i < kEntries; ++i) EXPECT_NE(Entry(d, i), nullptr) << "entry " << i;
+  EXPECT_EQ(d.thrown(), 0);
+  EXPECT_EQ(d.error(), 0);
+  EXPECT_EQ(d.lateBound(), 0);
+  EXPECT_EQ(d.currentTag(), 0u);
+  EXPECT_EQ(d.harnessStream(), nullptr);
+  EXPECT_EQ(d.scenarioName(), nullptr);
+  EXPECT_FALSE(d.historyJournals());
+  EXPECT_EQ(d.developerGate(), 0);
+  EXPECT_EQ(d.integerSwitch("QORZULDisableMultithread", 7), 7);
+  EXPECT_EQ(d.doubleSwitch("QORZULDisableMultithread", 0.5), 0.5);
+  EXPECT_EQ(d.stringSwitch("PATH"), nullptr);
+  EXPECT_FALSE(d.findReference(nullptr, nullptr));
+  EXPECT_EQ(d.level1Operator(), nullptr);
+  EXPECT_EQ(d.keepWritingRecord(), 0);
+  QORUnicodeString name;
+  EXPECT_FALSE(d.historyFileName(name));
+  // The ones that only act must be callable and leave nothing behind.
+  d.harnessExit(100);
+  d.creationStack(4);
+  d.logError(nullptr);
+  d.makeMeasurement();
+  d.installStreamHook();
+  d.cellNew(nullptr);
+}
+
+// An entry added to the table but not filled would keep its default after
+// load, silently turning its feature off.
+TEST(UpwardHooks, EveryEntryIsFilledOnceLoaded) {
+  for (std::size_t i = 0; i < kEntries; ++i)
+    EXPECT_NE(Entry(qor::kernel::Upward(), i), Entry(qor::kernel::kDefaultUpwardHooks, i)) << "entry " << i;
+}
+
+}  // namespace
