@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../matching/SyntheticBody.h"
+#include "../trihedra/SyntheticBody.h"
 #include "QORMathematics/QORTrdDic.h"
 #include "QORMathematics/QORTrdSSet.h"
 #include "QORMathematics/QORTrdSet.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QORMathematics/QORWaveletCompression.h"
-#include "WaveletTestImages.h"
+#include "../WaveletTestImages.h"
 #include "wavelet/quantise/QORWaveletQuantise.h"
 
 using W = QORWaveletCompression;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QORMathematics/QORWaveletCompression.h"
-#include "WaveletTestImages.h"
+#include "../WaveletTestImages.h"
 #include "wavelet/coders/QORBitPlaneCoder.h"
 
 using namespace qor::wavelet;

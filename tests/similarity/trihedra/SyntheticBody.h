@@ -3,8 +3,8 @@
 // (construction mirrored in kabsch_reference.py). All of vertex type 0, so
 // that a mirrored body's trihedra (I and J exchanged, as its own
 // construction would give them) correspond under indirect motions.
-#ifndef QOR_tests_similarity_matching_SyntheticBody_h
-#define QOR_tests_similarity_matching_SyntheticBody_h
+#ifndef QOR_tests_similarity_trihedra_SyntheticBody_h
+#define QOR_tests_similarity_trihedra_SyntheticBody_h
 
 #include <cmath>
 #include <vector>

@@ -77,7 +77,7 @@ std::string Int32Element(const std::string& key, int32_t n) {
 }
 
 std::string Fixture(const char* name) {
-  const std::string bytes = qortest::ReadAll(std::string(QOR_SOURCE_DIR) + "/tests/sets/json2/fixtures/" + name);
+  const std::string bytes = qortest::ReadAll(std::string(QOR_SOURCE_DIR) + "/tests/sets/bson/fixtures/" + name);
   EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../memory/MemoryTestSupport.h"
+#include "MemoryTestSupport.h"
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORZULNewMetaBloc.h"
 #include "kernel/memory/QORZULPageTrailer.h"

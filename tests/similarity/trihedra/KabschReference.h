@@ -2,8 +2,8 @@
 // solution finds them from the body's origins and their images alone
 // (printed by kabsch_reference.py): three matrix columns, then the
 // translation.
-#ifndef QOR_tests_similarity_matching_KabschReference_h
-#define QOR_tests_similarity_matching_KabschReference_h
+#ifndef QOR_tests_similarity_trihedra_KabschReference_h
+#define QOR_tests_similarity_trihedra_KabschReference_h
 
 namespace qortest {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "WaveletTestImages.h"
+#include "../WaveletTestImages.h"
 #include "wavelet/transform/QORWaveletLiftFloat.h"
 #include "wavelet/transform/QORWaveletLiftInt.h"
 #include "wavelet/transform/QORWaveletMinMax.h"
