@@ -16,7 +16,7 @@
 #include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
-#include "kernel/load/QORLoadSequence.h"
+#include "kernel/hooks/QORLoadState.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageTrailer.h"
 #include "kernel/memory/QORZULemoryLinks.h"

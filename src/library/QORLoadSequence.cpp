@@ -1,9 +1,8 @@
 // Runs every subsystem's load-time initialiser in the order the system
 // depends on, so that nothing relies on the link order of static initialisers.
 // A subsystem adds its step to the table below, at its place in that order.
-#include "kernel/load/QORLoadSequence.h"
+#include "library/QORLoadSequence.h"
 
-#include <atomic>
 #include <cstddef>
 
 #include "QORMathematics/QORPEVMeasure.h"
@@ -14,6 +13,7 @@
 #include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "kernel/errors/QORZULErrorRecord.h"
+#include "kernel/hooks/QORLoadState.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULPoolTrace.h"
 #include "kernel/memory/QORZULemoryLoad.h"
@@ -90,16 +90,14 @@ constexpr Step kSteps[] = {
     {"process exiting", &qor::hostsys::WatchThreadEnd, &qor::hostsys::MarkProcessExiting},
 };
 
-std::atomic<int> g_state{0};  // 0 loading, 1 loaded, 2 unloading
-
 struct Sequence {
   Sequence() {
     for (const Step& s : kSteps)
       if (s.init) s.init();
-    g_state.store(1, std::memory_order_release);
+    MarkLoaded();
   }
   ~Sequence() {
-    g_state.store(2, std::memory_order_release);
+    MarkUnloading();
     for (std::size_t i = std::size(kSteps); i-- > 0;)
       if (kSteps[i].fini) kSteps[i].fini();
   }
@@ -109,8 +107,5 @@ struct Sequence {
 Sequence g_sequence;
 
 }  // namespace
-
-bool Loaded() { return g_state.load(std::memory_order_acquire) == 1; }
-bool Unloading() { return g_state.load(std::memory_order_acquire) == 2; }
 
 }  // namespace qor::load

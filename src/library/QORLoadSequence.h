@@ -1,6 +1,6 @@
 // The library's load-time initialisers, run in one fixed order from one place.
-#ifndef QOR_kernel_load_QORLoadSequence_h
-#define QOR_kernel_load_QORLoadSequence_h
+#ifndef QOR_library_QORLoadSequence_h
+#define QOR_library_QORLoadSequence_h
 
 namespace qor::load {
 
@@ -11,11 +11,6 @@ struct Step {
   void (*init)();
   void (*fini)();
 };
-
-// True once every init step has run and until the first fini step runs.
-bool Loaded();
-// True from the start of unload on.
-bool Unloading();
 
 }  // namespace qor::load
 
