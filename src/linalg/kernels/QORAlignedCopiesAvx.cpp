@@ -6,7 +6,7 @@
 #include <immintrin.h>
 
 #include "linalg/kernels/QORAvxKernels.h"
-#include "linalg/solve/QORLinearSetup.h"
+#include "linalg/kernels/QORKernelState.h"
 
 namespace {
 

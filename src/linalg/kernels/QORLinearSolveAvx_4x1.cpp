@@ -1,6 +1,6 @@
-// AVX elimination kernel of the dense solver, on the padded form (A and B on
+// The AVX road of the dense elimination, on the padded form (A and B on
 // 32-byte boundaries, ld = (n+3)&~3). For the same pivots it makes the SSE2
-// kernel's operations in the same order (factors 0 - x, one product and one
+// road's operations in the same order (factors 0 - x, one product and one
 // sum per element, the back substitution four components at a time), and its
 // pivot scan follows the same lane rule, so the two give the same bits.
 #include <immintrin.h>
@@ -8,8 +8,6 @@
 #include <cmath>
 
 #include "linalg/kernels/QORAvxKernels.h"
-#include "linalg/kernels/QORSolveShared.h"
-#include "linalg/solve/QORLinearSetup.h"
 
 namespace {
 
@@ -58,22 +56,6 @@ QOR_AVX void RowsAbove(double* x, const double* const* c, const double* f, int64
   if (i + 2 <= rows) RowPair(x, c, v, i), i += 2;
   if (i < rows) x[i] = (x[i] + (c[0][i] * f[0] + c[1][i] * f[1])) + (c[2][i] * f[2] + c[3][i] * f[3]);
 }
-
-struct AvxRoad {
-  const QORAvxMaskRow* masks;
-  int64_t Pivot(const double* col, int64_t rows, double& best) const { return qor::linalg::PivotAvx(col, rows, best); }
-  qor::linalg::SolvePivotScan PivotScan() const { return &qor::linalg::PivotAvx; }
-  void Trailing(double* pivot, int64_t r, int64_t ld) const {
-    qor::linalg::CombineColumnsAvx(pivot, pivot + ld, ld, r, r, 1024, masks);
-  }
-  // The combine's column loops over B, all rows in one sweep.
-  void RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
-    qor::linalg::CombineColumnsAvx(pivot, b, ld, nrhs, r, r, masks);
-  }
-  void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const {
-    qor::linalg::BackSubstituteWith(A, ld, x, n, &RowsAbove);
-  }
-};
 
 }  // namespace
 
@@ -126,13 +108,17 @@ QOR_AVX int64_t PivotAvx(const double* col, int64_t rows, double& best) {
   return int64_t(r[lane]);
 }
 
-}  // namespace qor::linalg
-
-QOR_EXTERN_C int QORLinearSolveA02(double* A, double* B, double eps, int n, int nrhs, int logThreads, int maxThreads,
-                                   QORAvxMaskRow* masks, QORLinearDispatchFunction dispatch) {
-  if (n <= 0) return -1;
-  const int64_t ld = (int64_t(n) + 3) & ~int64_t(3);
-  const int result = qor::linalg::Eliminate(AvxRoad{masks}, A, B, eps, n, nrhs, ld, logThreads, maxThreads, dispatch);
-  QORAvxTransition();
-  return result;
+void AvxSolveRoad::Trailing(double* pivot, int64_t r, int64_t ld) const {
+  CombineColumnsAvx(pivot, pivot + ld, ld, r, r, 1024, masks);
 }
+
+// The combine's column loops over B, all rows in one sweep.
+void AvxSolveRoad::RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
+  CombineColumnsAvx(pivot, b, ld, nrhs, r, r, masks);
+}
+
+void AvxSolveRoad::BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const {
+  BackSubstituteWith(A, ld, x, n, &RowsAbove);
+}
+
+}  // namespace qor::linalg

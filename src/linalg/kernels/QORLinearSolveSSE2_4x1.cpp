@@ -1,5 +1,5 @@
-// SSE2 elimination kernel of the dense solver. For the same pivots it makes
-// the operations of the AVX kernel in the same order: factors 0 - x, one
+// The SSE2 road of the dense elimination. For the same pivots it makes the
+// operations of the AVX road in the same order: factors 0 - x, one
 // product and one sum per element, and the back substitution four components
 // at a time, so the two give the same bits.
 #include <cmath>
@@ -7,7 +7,6 @@
 
 #include "QORMathematics/QORLinearSolve.h"
 #include "linalg/kernels/QORSolveShared.h"
-#include "linalg/solve/QORLinearSetup.h"
 
 namespace qor::linalg {
 
@@ -40,34 +39,23 @@ int64_t PivotSSE2(const double* col, int64_t rows, double& best) {
   return r1;
 }
 
-namespace {
+void Sse2SolveRoad::Trailing(double* pivot, int64_t r, int64_t ld) const {
+  QORLinearCombineThread(0, 0, r, pivot, r, ld);
+}
 
-struct Sse2Road {
-  int64_t Pivot(const double* col, int64_t rows, double& best) const { return PivotSSE2(col, rows, best); }
-  SolvePivotScan PivotScan() const { return &PivotSSE2; }
-  void Trailing(double* pivot, int64_t r, int64_t ld) const { QORLinearCombineThread(0, 0, r, pivot, r, ld); }
-  void RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
-    for (int64_t c = 0; c < nrhs; ++c) {
-      double* x = b + c * ld;
-      const double f = 0.0 - x[0];
-      for (int64_t i = 1; i <= r; ++i) x[i] = x[i] + f * pivot[i];
-    }
+void Sse2SolveRoad::RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const {
+  for (int64_t c = 0; c < nrhs; ++c) {
+    double* x = b + c * ld;
+    const double f = 0.0 - x[0];
+    for (int64_t i = 1; i <= r; ++i) x[i] = x[i] + f * pivot[i];
   }
-  void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const {
-    BackSubstituteWith(A, ld, x, n, [](double* y, const double* const* c, const double* f, int64_t count) {
-      for (int64_t i = 0; i < count; ++i)
-        y[i] = (y[i] + (c[0][i] * f[0] + c[1][i] * f[1])) + (c[2][i] * f[2] + c[3][i] * f[3]);
-    });
-  }
-};
+}
 
-}  // namespace
+void Sse2SolveRoad::BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const {
+  BackSubstituteWith(A, ld, x, n, [](double* y, const double* const* c, const double* f, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+      y[i] = (y[i] + (c[0][i] * f[0] + c[1][i] * f[1])) + (c[2][i] * f[2] + c[3][i] * f[3]);
+  });
+}
 
 }  // namespace qor::linalg
-
-QOR_EXTERN_C int QORLinearSolveSSE2(double* A, double* B, double eps, int n, int nrhs, int ldIn, int logThreads,
-                                    int maxThreads, QORLinearDispatchFunction dispatch) {
-  if (n <= 0) return -1;
-  if (ldIn < n) return 0;  // refused: the columns would overlap
-  return qor::linalg::Eliminate(qor::linalg::Sse2Road{}, A, B, eps, n, nrhs, ldIn, logThreads, maxThreads, dispatch);
-}

@@ -6,7 +6,7 @@
 #ifndef QOR_linalg_kernels_QORMatrixKernels_h
 #define QOR_linalg_kernels_QORMatrixKernels_h
 
-#include "linalg/gemm/QORMatrixEngine.h"
+#include "linalg/kernels/QORMatrixBlock.h"
 
 #define QOR_MATRIX_KERNEL_ARGS                                                                           \
   const double *A, const double *B, double *C, int64_t mb, int64_t nb, int64_t kb, int64_t lda, int64_t ldb, \

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "QORMathematics/QORMathDotProducts.h"
-#include "linalg/solve/QORLinearSetup.h"
+#include "linalg/kernels/QORKernelState.h"
 
 namespace {
 

@@ -35,6 +35,9 @@ struct SincosBlock {
   alignas(32) uint64_t masks[7][4];
 };
 
+// The SSE4.1 loop of QORSincosArray.
+void SincosSSE41(const double* x, double* cosine, double* sine, int count);
+
 }  // namespace qor::linalg
 
 #endif

@@ -5,7 +5,6 @@
 #include <smmintrin.h>
 
 #include "linalg/kernels/QORSincosLanes.h"
-#include "linalg/trig/QORSincosForms.h"
 
 namespace {
 

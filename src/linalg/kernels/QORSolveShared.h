@@ -1,14 +1,10 @@
-// The elimination that the SSE2 and AVX kernels share: one step order, one
-// exchange and scaling, one back-substitution grouping, so that for the same
-// pivots the two give the same bits. A road supplies the vector pieces.
+// The pieces that the SSE2 and AVX elimination kernels share: one pivot lane
+// rule, one back-substitution grouping, so that for the same pivots the two
+// give the same bits. The driver that runs a road's pieces is the solver's.
 #ifndef QOR_linalg_kernels_QORSolveShared_h
 #define QOR_linalg_kernels_QORSolveShared_h
 
 #include <cstdint>
-
-#include "QORMathematics/QORLinearSolve.h"
-#include "linalg/solve/QORLinearSetup.h"
-#include "linalg/solve/QORSolveBlocked.h"
 
 namespace qor::linalg {
 
@@ -18,6 +14,10 @@ namespace qor::linalg {
 // last single one; a lane moves only on a strictly greater magnitude; equal
 // lanes give lane 1's row.
 int64_t PivotSSE2(const double* col, int64_t rows, double& best);
+
+// A road's pivot scan: the offset of the pivot among `rows` candidates
+// starting at col, its magnitude in best.
+using SolvePivotScan = int64_t (*)(const double* col, int64_t rows, double& best);
 
 // Back substitution of one right-hand side on the unit upper triangle of A,
 // four components at a time; rows(x, columns, factors, count) adds to rows
@@ -55,49 +55,17 @@ void BackSubstituteWith(const double* A, int64_t ld, double* x, int64_t n, Rows 
   }
 }
 
-// The elimination and back substitution with a road's pieces: Pivot(col,
-// rows, best), PivotScan() (the same scan as a function), Trailing(pivot, r,
-// ld) (the step's update on this thread), RightHandSides(pivot, B + k, ld,
-// nrhs, r) and BackSubstitute(A, ld, x, n). Large orders take the blocked
-// road, which gives the same bits, unless the caller handed its own
-// dispatch callback (it is then called at every parallel step, as the step
-// road does); the pool serves the blocked road only for the solver's own
-// dispatch, whose caller holds the pool claim.
-template <class Road>
-int Eliminate(const Road& road, double* A, double* B, double eps, int64_t n, int64_t nrhs, int64_t ld, int t,
-              int maxThreads, QORLinearDispatchFunction dispatch) {
-  if (UseBlockedRoad(n) && (dispatch == nullptr || dispatch == &LinearCombineDispatch)) {
-    const bool pooled = maxThreads >= 2 && dispatch == &LinearCombineDispatch;
-    const int64_t r = EliminateBlocked(road.PivotScan(), A, B, eps, n, nrhs, ld, t, pooled);
-    if (r >= 0) return int(r);
-    if (r == -1) {
-      for (int64_t c = 0; c < nrhs; ++c) road.BackSubstitute(A, ld, B + c * ld, n);
-      return -1;
-    }
-    // No buffers for the blocked road: the step-by-step one, nothing touched yet.
-  }
-  for (int64_t k = 0; k < n; ++k) {
-    double* col = A + k + k * ld;
-    double best = 0;
-    const int64_t p = k + road.Pivot(col, n - k, best);
-    if (!(best > eps)) return int(p);
-    const double q = 1.0 / A[p + k * ld];
-    ExchangeAndScale(B, ld, nrhs, k, p, q);
-    ExchangeAndScale(A + k * ld, ld, n - k, k, p, q);
-    const int64_t r = n - k - 1;
-    if (r == 0) break;
-    bool done = false;
-    if (r >= 80 && maxThreads >= 2 && dispatch != nullptr) {
-      t = LowerThreadExponent(t, int(r));
-      // A callback that could not run the update leaves it to this thread.
-      done = dispatch(col, int(r), int(ld), t) == 0;
-    }
-    if (!done) road.Trailing(col, r, ld);
-    if (nrhs > 0) road.RightHandSides(col, B + k, ld, nrhs, r);
-  }
-  for (int64_t c = 0; c < nrhs; ++c) road.BackSubstitute(A, ld, B + c * ld, n);
-  return -1;
-}
+// A road's pieces for the solver's driver: Pivot(col, rows, best),
+// PivotScan() (the same scan as a function), Trailing(pivot, r, ld) (the
+// step's update on this thread), RightHandSides(pivot, B + k, ld, nrhs, r)
+// and BackSubstitute(A, ld, x, n).
+struct Sse2SolveRoad {
+  int64_t Pivot(const double* col, int64_t rows, double& best) const { return PivotSSE2(col, rows, best); }
+  SolvePivotScan PivotScan() const { return &PivotSSE2; }
+  void Trailing(double* pivot, int64_t r, int64_t ld) const;
+  void RightHandSides(const double* pivot, double* b, int64_t ld, int64_t nrhs, int64_t r) const;
+  void BackSubstitute(const double* A, int64_t ld, double* x, int64_t n) const;
+};
 
 }  // namespace qor::linalg
 

@@ -17,10 +17,8 @@
 extern "C" {
 int QORLinearReady = 0;
 int QORLinearIsAmd = 0;
-int QORLinearPrefetch = 0;
 int QORLinearMaxThreads = 0;
 QORLinearPoolContext* QORLinearContext = nullptr;
-alignas(32) uint64_t QORAvxTailMasks[7][4] = {};
 }
 
 namespace {

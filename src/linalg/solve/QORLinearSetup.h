@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "linalg/kernels/QORKernelState.h"
+
 class QORMathPoolThread;
 
 // Band table of the triangle mirror: band t is rows bounds[t] .. bounds[t+1]-1.
@@ -28,11 +30,8 @@ struct QORLinearPoolContext {
 extern "C" {
 extern int QORLinearReady;
 extern int QORLinearIsAmd;
-extern int QORLinearPrefetch;
 extern int QORLinearMaxThreads;
 extern QORLinearPoolContext* QORLinearContext;
-// Seven 4-lane masks: lanes k..3 for k = 1..3, none, lanes 0..r-1 for r = 1..3.
-extern uint64_t QORAvxTailMasks[7][4];
 }
 
 namespace qor::linalg {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "linalg/kernels/QORSolveShared.h"
+
 namespace qor::linalg {
 
 // Step k's exchange and scaling on `cols` columns from `first` (stride ld):
@@ -26,10 +28,6 @@ inline void ExchangeAndScale(double* first, int64_t ld, int64_t cols, int64_t k,
     for (int64_t j = 0; j < cols; ++j) first[k + j * ld] = first[k + j * ld] * q;
   }
 }
-
-// The road's pivot scan: the offset of the pivot among `rows` candidates
-// starting at col, its magnitude in best.
-using SolvePivotScan = int64_t (*)(const double* col, int64_t rows, double& best);
 
 // Steps 1 to 7 of the elimination for every k (pivot search, exchange and
 // scaling, trailing update, right-hand sides): -1 when every step passed,

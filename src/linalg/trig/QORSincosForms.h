@@ -10,11 +10,4 @@ extern int QORSincosHasSSE41;  // CPUID 1 ECX bit 19 in place: 0x80000 or 0
 extern const qor::linalg::SincosBlock* QORSincosBlock;
 }
 
-namespace qor::linalg {
-
-// The SSE4.1 loop of QORSincosArray.
-void SincosSSE41(const double* x, double* cosine, double* sine, int count);
-
-}  // namespace qor::linalg
-
 #endif
