@@ -57,8 +57,6 @@ void MarkProcessExiting() { g_exiting.store(true); }
 
 void WatchThreadEnd() { t_endWatch.armed = true; }
 
-bool ProcessExiting() { return g_exiting.load() || t_ending; }
-
 int OpenPoints(const char* name) {
   if (!name) return 0;
   Points& p = ThePoints();

@@ -48,7 +48,6 @@ void MarkProcessExiting();
 // loads the library): once exit() or the thread's end has destroyed its
 // thread-local objects, a final exit from it no longer calls exit().
 void WatchThreadEnd();
-bool ProcessExiting();
 // Number of open points of that name.
 int OpenPoints(const char* name);
 }  // namespace qor::hostsys
