@@ -14,6 +14,8 @@ are not yet in it, guessed from where their names are defined.
 
   check_layers.py [--root DIR]             check (exit 1 on any fault)
   check_layers.py [--root DIR] --write-owners   print owners of new headers
+  check_layers.py [--root DIR] --prune-allow    check, first dropping the
+                                                allow-list lines now gone
 """
 import argparse
 import os
@@ -222,7 +224,16 @@ def cycles(edges):
     return found
 
 
-def check(root):
+def prune_allow(root, stale):
+    """Rewrites the allow-list without the lines that match no include."""
+    path = os.path.join(root, ALLOW)
+    with open(path, encoding="utf-8") as f:
+        lines = f.readlines()
+    with open(path, "w", encoding="utf-8") as f:
+        f.writelines(l for n, l in enumerate(lines, 1) if n not in stale)
+
+
+def check(root, prune=False):
     g = Graph(root)
     g.check_folders()
     edges = g.edges()
@@ -243,8 +254,13 @@ def check(root):
         else:
             bad += 1
             print(where)
+    stale = {n for key, n in allowed.items() if key not in used}
+    if prune and stale:
+        prune_allow(root, stale)
+        print(f"{ALLOW}: {len(stale)} line(s) removed")
+        stale = set()
     for key, n in sorted(allowed.items(), key=lambda kv: kv[1]):
-        if key not in used:
+        if n in stale:
             g.faults.append(f"{ALLOW}:{n}: {key} is no longer an include against the layers:"
                             " remove the line")
     for comp in cycles(edges):
@@ -335,9 +351,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--write-owners", action="store_true")
+    ap.add_argument("--prune-allow", action="store_true")
     args = ap.parse_args()
     root = os.path.abspath(args.root)
-    return write_owners(root) if args.write_owners else check(root)
+    return write_owners(root) if args.write_owners else check(root, args.prune_allow)
 
 
 if __name__ == "__main__":

@@ -44,7 +44,8 @@ put scripts/layers_allow.txt 'src/kernel/k/Bad.cpp:QORMathematics/Up.h'
 expect 0 "allowed: src/kernel/k/Bad.cpp:2: kernel -> instrumentation (QORMathematics/Up.h)"
 rm "$root/src/kernel/k/Bad.cpp"
 expect 1 "layers_allow.txt:1: src/kernel/k/Bad.cpp:QORMathematics/Up.h is no longer"
-put scripts/layers_allow.txt '# none'
+expect 0 "1 line(s) removed" --prune-allow
+expect 0 "0 include(s) against the layers, 0 allowed, 0 other fault(s)"
 
 # Inside linalg, kernels/ is the bottom; a folder sideways is refused too.
 put src/linalg/kernels/Kn.cpp '#include "linalg/solve/S.h"'
