@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "BodyFaces.h"
+#include "../search/BodyFaces.h"
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORSoftwareConfiguration.h"
 #include "QORMathematics/QORTrdOptions.h"
