@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds the includes of src/ and include/ to the layer order of src/README.md.
 
-Each quoted include is an edge between two folders: the top folders of src/,
+Each include of one of our files is an edge between two folders: the top folders of src/,
 and inside linalg its sub-folders. An edge that runs against the order, and
 every cycle, is reported as "file:line: from -> to (include)". Lines of the
 allow-list (file:include) are accepted but still reported, and an allow-list
@@ -98,12 +98,13 @@ def units(a, b):
 
 def against_order(a, b):
     """True when a may not include b (two top folders, or two sub-folders
-    of linalg)."""
+    of linalg). A folder missing from the lists is reported on its own."""
     ta, tb = a.split("/")[0], b.split("/")[0]
     if ta == tb:  # two sub-folders of linalg
         ra, rb = LINALG_RANK.get(a.split("/")[1]), LINALG_RANK.get(b.split("/")[1])
-        return ra is None or rb is None or rb >= ra
-    return TOP_RANK[tb] >= TOP_RANK[ta]
+    else:
+        ra, rb = TOP_RANK.get(ta), TOP_RANK.get(tb)
+    return ra is not None and rb is not None and rb >= ra
 
 
 class Graph:

@@ -65,7 +65,7 @@ put src/instrumentation/i/Fresh.cpp 'void Fresh::Go() {}'
 put src/kernel/k/Fresh.cpp '// no definition here'
 expect 0 "New.h instrumentation/i" --write-owners
 rm "$root/include/QORMathematics/New.h"
-put src/extras/E.cpp '// e'
+put src/extras/E.cpp '#include "kernel/k/K.h"'
 expect 1 "src/extras: folder missing from the layer list"
 rm -r "$root/src/extras"
 put scripts/header_owners.txt 'Base.h platform/p' 'Up.h instrumentation/i' 'Gone.h kernel/k'
