@@ -4,8 +4,6 @@
 #include "QORMathematics/QORRawCollQORULONGPTR.h"
 
 #include <algorithm>
-#include <climits>
-#include <new>
 #include <vector>
 
 #include "kernel/collections/QORZULDenseArray.h"
@@ -34,10 +32,8 @@ QORRawCollUnsigned<V, Src>::QORRawCollUnsigned(int capacity) : _Size(0), _Capaci
 template <class V, class Src>
 QORRawCollUnsigned<V, Src>::QORRawCollUnsigned(const V* array, int count)
     : _Size(0), _Capacity(0), _Storage(nullptr) {
-  if (!array || count <= 0) return;
-  Reserve(count);
-  std::copy(array, array + count, _Storage);
-  _Size = count;
+  if (array && count > 0)
+    qor::collections::AssignFrom(_Storage, _Size, _Capacity, array, count, [this](int c) { Reserve(c); });
 }
 
 template <class V, class Src>
@@ -46,13 +42,8 @@ QORRawCollUnsigned<V, Src>::QORRawCollUnsigned(const QORRawCollUnsigned& o)
 
 template <class V, class Src>
 QORRawCollUnsigned<V, Src>& QORRawCollUnsigned<V, Src>::operator=(const QORRawCollUnsigned& o) {
-  if (this == &o) return *this;
-  if (o._Size > _Capacity) {
-    _Size = 0;
-    Reserve(o._Size);
-  }
-  std::copy(o._Storage, o._Storage + o._Size, _Storage);
-  _Size = o._Size;
+  if (this != &o)
+    qor::collections::AssignFrom(_Storage, _Size, _Capacity, o._Storage, o._Size, [this](int c) { Reserve(c); });
   return *this;
 }
 
@@ -68,30 +59,20 @@ int QORRawCollUnsigned<V, Src>::operator==(const QORRawCollUnsigned& o) const {
 
 template <class V, class Src>
 void QORRawCollUnsigned<V, Src>::Append(V value) {
-  if (_Size == _Capacity) {
-    if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
-    Reserve(_Capacity ? 2 * _Capacity : 1);
-  }
+  qor::collections::RoomForOne(_Size, _Capacity, 1, [this](int c) { Reserve(c); });
   _Storage[_Size++] = value;
 }
 
 template <class V, class Src>
 void QORRawCollUnsigned<V, Src>::Append(const QORRawCollUnsigned& o) {
-  const int n = o._Size;
-  if (static_cast<int64_t>(_Size) + n > INT_MAX) throw std::bad_alloc();
-  if (_Size + n > _Capacity) Reserve(_Size + n);
-  // o may be this collection: its first n values are still in place.
-  std::copy(o._Storage, o._Storage + n, _Storage + _Size);
-  _Size += n;
+  // o may be this array: its first values stay in place.
+  qor::collections::AppendFrom(_Storage, _Size, _Capacity, o._Storage, o._Size, [this](int c) { Reserve(c); });
 }
 
 template <class V, class Src>
 void QORRawCollUnsigned<V, Src>::InsertAt(int pos, V value) {
   if (pos < 1 || pos > _Size + 1) Fatal("iPos >= 1 && iPos <= _Size+1");
-  if (_Size == _Capacity) {
-    if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
-    Reserve(_Capacity ? 2 * _Capacity : 1);
-  }
+  qor::collections::RoomForOne(_Size, _Capacity, 1, [this](int c) { Reserve(c); });
   qor::collections::OpenAt(_Storage, _Size, pos, value);
 }
 

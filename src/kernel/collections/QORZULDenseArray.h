@@ -4,9 +4,52 @@
 #define QOR_kernel_collections_QORZULDenseArray_h
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace qor::collections {
+
+// How the arrays grow: reserve(capacity) gives them room for that many
+// values and keeps the ones they hold. A count past the range of an int
+// fails as an allocation would.
+
+// Room for one more value: the capacity doubles, or becomes first when the
+// array has none.
+template <class Reserve>
+void RoomForOne(int size, int capacity, int first, Reserve reserve) {
+  if (size < capacity) return;
+  if (capacity > INT_MAX / 2) throw std::bad_alloc();
+  reserve(capacity ? 2 * capacity : first);
+}
+
+// Room for n more values: exactly the room they need.
+template <class Reserve>
+void RoomFor(int size, int n, int capacity, Reserve reserve) {
+  if (static_cast<int64_t>(size) + n > INT_MAX) throw std::bad_alloc();
+  if (size + n > capacity) reserve(size + n);
+}
+
+// The n values of from in place of the array's own (storage is re-read after
+// a reserve that moves it).
+template <class T, class Reserve>
+void AssignFrom(T* const& storage, int& size, int capacity, const T* from, int n, Reserve reserve) {
+  if (n > capacity) {
+    size = 0;
+    reserve(n);
+  }
+  std::copy(from, from + n, storage);
+  size = n;
+}
+
+// Appends the first n values of from, which may be the array itself.
+template <class T, class Reserve>
+void AppendFrom(T* const& storage, int& size, int capacity, T* const& from, int n, Reserve reserve) {
+  RoomFor(size, n, capacity, reserve);
+  std::copy(from, from + n, storage + size);
+  size += n;
+}
 
 // First position (1-based) at or after start holding v, 0 when none.
 template <class T>

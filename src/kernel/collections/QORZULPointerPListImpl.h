@@ -4,8 +4,6 @@
 #define QOR_kernel_collections_QORZULPointerPListImpl_h
 
 #include <algorithm>
-#include <climits>
-#include <new>
 #include <vector>
 
 #include "kernel/collections/QORZULDenseArray.h"
@@ -34,10 +32,8 @@ QORZULPointerPList<T, Src>::QORZULPointerPList(int capacity) : _Size(0), _Capaci
 template <class T, class Src>
 QORZULPointerPList<T, Src>::QORZULPointerPList(T* const* array, int count)
     : _Size(0), _Capacity(_SBSize), _Storage(_SB) {
-  if (!array || count <= 0) return;
-  Reserve(count);
-  std::copy(array, array + count, _Storage);
-  _Size = count;
+  if (array && count > 0)
+    qor::collections::AssignFrom(_Storage, _Size, _Capacity, array, count, [this](int c) { Reserve(c); });
 }
 
 template <class T, class Src>
@@ -46,13 +42,8 @@ QORZULPointerPList<T, Src>::QORZULPointerPList(const QORZULPointerPList& o)
 
 template <class T, class Src>
 QORZULPointerPList<T, Src>& QORZULPointerPList<T, Src>::operator=(const QORZULPointerPList& o) {
-  if (this == &o) return *this;
-  if (o._Size > _Capacity) {
-    _Size = 0;
-    Reserve(o._Size);
-  }
-  std::copy(o._Storage, o._Storage + o._Size, _Storage);
-  _Size = o._Size;
+  if (this != &o)
+    qor::collections::AssignFrom(_Storage, _Size, _Capacity, o._Storage, o._Size, [this](int c) { Reserve(c); });
   return *this;
 }
 
@@ -68,30 +59,20 @@ int QORZULPointerPList<T, Src>::operator==(const QORZULPointerPList& o) const {
 
 template <class T, class Src>
 void QORZULPointerPList<T, Src>::Append(T* p) {
-  if (_Size == _Capacity) {
-    if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
-    Reserve(2 * _Capacity);
-  }
+  qor::collections::RoomForOne(_Size, _Capacity, _SBSize, [this](int c) { Reserve(c); });
   _Storage[_Size++] = p;
 }
 
 template <class T, class Src>
 void QORZULPointerPList<T, Src>::Append(const QORZULPointerPList& o) {
-  const int n = o._Size;
-  if (static_cast<int64_t>(_Size) + n > INT_MAX) throw std::bad_alloc();
-  if (_Size + n > _Capacity) Reserve(_Size + n);
-  // o may be this list: its first n pointers are still in place.
-  std::copy(o._Storage, o._Storage + n, _Storage + _Size);
-  _Size += n;
+  // o may be this array: its first values stay in place.
+  qor::collections::AppendFrom(_Storage, _Size, _Capacity, o._Storage, o._Size, [this](int c) { Reserve(c); });
 }
 
 template <class T, class Src>
 void QORZULPointerPList<T, Src>::InsertAt(int pos, T* p) {
   if (pos < 1 || pos > _Size + 1) Fatal("iPos >= 1 && iPos <= _Size+1");
-  if (_Size == _Capacity) {
-    if (_Capacity > INT_MAX / 2) throw std::bad_alloc();
-    Reserve(2 * _Capacity);
-  }
+  qor::collections::RoomForOne(_Size, _Capacity, _SBSize, [this](int c) { Reserve(c); });
   qor::collections::OpenAt(_Storage, _Size, pos, p);
 }
 
