@@ -27,17 +27,8 @@ QORZULDebugReference::QORZULDebugReference(void* referenced, void* referencer, i
       _Event(event),
       _Cumulated(1) {}
 
-QORZULDebugReference& QORZULDebugReference::operator=(const QORZULDebugReference& o) {
-  _Referenced = o._Referenced;
-  _Referencer = o._Referencer;
-  _Previous = o._Previous;
-  _Next = o._Next;
-  _Count = o._Count;
-  _Number = o._Number;
-  _Event = o._Event;
-  _Cumulated = o._Cumulated;
-  return *this;
-}
+// Out of line, so that it stays one of the library's exported functions.
+QORZULDebugReference& QORZULDebugReference::operator=(const QORZULDebugReference&) = default;
 
 QORZULDebugReference::~QORZULDebugReference() {
   _Referenced = _Referencer = nullptr;
