@@ -168,7 +168,6 @@ int32_t HookCallCount() { return g_hookCalls.load(); }
 const void* LastHook() { return g_lastHook.load(); }
 int32_t ErrorCount() { return g_errorCount.load(); }
 int32_t UseTagCount() { return g_useTagCount.load(); }
-int32_t ErrorTrackingFlag() { return g_errorTracking.load(std::memory_order_relaxed); }
 int32_t CatchState() { return t_catchState; }
 
 int32_t ThreadCount(const void* hook) {

@@ -25,7 +25,6 @@ int32_t HookCallCount();
 const void* LastHook();
 int32_t ErrorCount();
 int32_t UseTagCount();
-int32_t ErrorTrackingFlag();
 // The calling thread's count of the hook (its address), 0 for an unknown one.
 int32_t ThreadCount(const void* hook);
 int32_t CatchState();
