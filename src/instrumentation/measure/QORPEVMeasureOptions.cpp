@@ -11,6 +11,7 @@
 #include <iostream>
 #include <mutex>
 #include <new>
+#include <span>
 #include <string>
 
 #include "QORMathematics/QORDUFHistory.h"
@@ -456,175 +457,176 @@ void QORPEVMeasure::InitByDecodeOptions(const char* given) {
 void QORPEVMeasure::DecodeItem(const char* keyword, const char* value) {
   const char group = static_cast<char>(*keyword | 0x20);
   if (!std::strchr("cdefghilmnopt", group) || !*keyword) return;
-  auto is = [keyword](const char* k) { return strcasecmp(keyword, k) == 0; };
-  auto needs = [&](void) {
-    if (value) return true;
-    BadLine(keyword, value);
-    return false;
-  };
-  auto flagBit = [&](uint32_t& word, uint32_t bit) {
-    if (Flag(value)) word |= bit;
-  };
   using qor::measure::ParseInteger;
+  using M = QORPEVMeasure;
 
-  if (is("cache")) {
-    flagBit(_W1, W1_Cache);
-  } else if (is("cachebrep")) {
-    flagBit(_W1, W1_CacheBrep);
-  } else if (is("cacheloadbrep")) {
-    flagBit(_W1, W1_CacheLoadBrep);
-  } else if (is("cockpit")) {
-    _W1 |= W1_Cockpit;
-    if (Contains(value, "gmtype")) _W1 |= W1_OperationCounting;
-  } else if (is("criteria")) {
-    if (!needs()) return;
-    static const struct { const char* word; uint32_t bit; } kCriteria[] = {
-        {"CPU", W0_CPU}, {"ELS", W0_ELS}, {"Ticks", W0_Ticks}, {"MEM", W0_MEM},
-        {"DLL", W0_DLL}, {"DISK", W0_DISK}, {"HEAP", W0_HEAP}};
-    for (const auto& c : kCriteria)
-      if (Contains(value, c.word)) _W0 |= c.bit;
-  } else if (is("depth")) {
-    if (!needs()) return;
-    if (Contains(value, "Root")) _W0 |= W0_DepthRoot;
-    if (Contains(value, "Type")) _W0 |= W0_DepthType;
-    if (Contains(value, "Name")) _W0 |= W0_DepthType | W0_DepthName;
-  } else if (is("dll")) {
-    flagBit(_W1, W1_Dll);
-  } else if (is("domain")) {
-    if (!needs()) return;
-    if (Contains(value, "Feat")) _W0 |= W0_Feat;
-    if (Contains(value, "Command")) _W0 |= W0_Command;
-    if (Contains(value, "Afr")) _W0 |= W0_Afr;
-    if (Contains(value, "DataIO")) _W0 |= W0_DataIO;
-    if (Contains(value, "GM")) {
-      _W0 |= W0_GM;
-      _W2 |= W2_GMDomain;
-    }
-    if (Contains(value, "Part")) _W0 |= W0_Part;
-    if (Contains(value, "Unknown")) _W0 |= W0_Other;
-  } else if (is("domitf")) {
-    if (!needs()) return;
-    if (Contains(value, "Feat")) _W1 |= 0x2;
-    if (Contains(value, "Command")) _W1 |= 0x1;
-    if (Contains(value, "Afr")) _W1 |= 0x20;
-    if (Contains(value, "DataIO")) _W1 |= 0x10;
-    if (Contains(value, "GM")) {
-      _W1 |= 0x4;
-      _W2 |= W2_GMDomain;
-    }
-    if (Contains(value, "Part")) _W1 |= 0x8;
-    if (Contains(value, "Unknown")) _W0 |= W0_Other;
-  } else if (is("exclude")) {
-    if (value) AddNodes(_ExcludeNodes, value, _W2);
-  } else if (is("excludeos")) {
-    if (!needs()) return;
-    _ExcludeOs() = QORUnicodeString(value);
-    _WithExcludeOs = 1;
-  } else if (is("factory")) {
-    _QORGeoFactoryId = value ? ParseInteger(value) : -1;
-  } else if (is("featatclose")) {
-    flagBit(_W1, W1_FeatAtClose);
-  } else if (is("featlevel")) {
-    flagBit(_W1, W1_FeatLevel);
-  } else if (is("featype")) {
-    flagBit(_W1, W1_Featype);
-  } else if (is("featypedirectory")) {
-    flagBit(_W2, W2_FeatypeDirectory);
-    if (Flag(value)) _W1 |= W1_Featype;
-  } else if (is("flushonlastgeofactory")) {
-    flagBit(_W2, W2_FlushOnLastGeoFactory);
-  } else if (is("force")) {
-    if (!needs()) return;
-    if (Contains(value, "FeatPurge")) _W1 |= W1_FeatPurge | W1_FeatPurgeReport;
-    if (Contains(value, "PartialLoad")) _W1 |= W1_PartialLoad;
-    if (Contains(value, "CleanLoad")) _W1 |= W1_CleanLoad;
-  } else if (is("gmerrors")) {
-    flagBit(_W2, W2_GMErrors);
-  } else if (is("gmlevelupgrade")) {
-    static QORFunctionHandle* entry =
-        QORGetFunctionAddress(qor::measure::kStreamLibrary, "QORGMLevelUpgrade", nullptr, -1, 1, 0);
-    if (!entry || !entry->address) {
+  struct Bits {
+    uint32_t w0, w1, w2;
+  };
+  struct Word {
+    const char* word;
+    Bits bits;
+  };
+  // A keyword sets its bits: always, when its value is on (no value counts
+  // as on), and for each word its value contains; decode does the rest.
+  struct Keyword {
+    const char* name;
+    bool needsValue;  // no value is a bad line
+    Bits always;
+    Bits ifOn;
+    std::span<const Word> words;
+    void (*decode)(M& m, const char* keyword, const char* value);
+  };
+  static constexpr Word kCockpit[] = {{"gmtype", {0, W1_OperationCounting, 0}}};
+  static constexpr Word kCriteria[] = {{"CPU", {W0_CPU, 0, 0}},   {"ELS", {W0_ELS, 0, 0}},   {"Ticks", {W0_Ticks, 0, 0}},
+                                       {"MEM", {W0_MEM, 0, 0}},   {"DLL", {W0_DLL, 0, 0}},   {"DISK", {W0_DISK, 0, 0}},
+                                       {"HEAP", {W0_HEAP, 0, 0}}};
+  static constexpr Word kDepth[] = {
+      {"Root", {W0_DepthRoot, 0, 0}}, {"Type", {W0_DepthType, 0, 0}}, {"Name", {W0_DepthType | W0_DepthName, 0, 0}}};
+  static constexpr Word kDomain[] = {{"Feat", {W0_Feat, 0, 0}},     {"Command", {W0_Command, 0, 0}},
+                                     {"Afr", {W0_Afr, 0, 0}},       {"DataIO", {W0_DataIO, 0, 0}},
+                                     {"GM", {W0_GM, 0, W2_GMDomain}}, {"Part", {W0_Part, 0, 0}},
+                                     {"Unknown", {W0_Other, 0, 0}}};
+  static constexpr Word kDomainInterfaces[] = {{"Feat", {0, 0x2, 0}},   {"Command", {0, 0x1, 0}},
+                                               {"Afr", {0, 0x20, 0}},   {"DataIO", {0, 0x10, 0}},
+                                               {"GM", {0, 0x4, W2_GMDomain}}, {"Part", {0, 0x8, 0}},
+                                               {"Unknown", {W0_Other, 0, 0}}};
+  static constexpr Word kForce[] = {{"FeatPurge", {0, W1_FeatPurge | W1_FeatPurgeReport, 0}},
+                                    {"PartialLoad", {0, W1_PartialLoad, 0}},
+                                    {"CleanLoad", {0, W1_CleanLoad, 0}}};
+  constexpr Bits no{0, 0, 0};
+  static constexpr Keyword kKeywords[] = {
+      {"cache", false, no, {0, W1_Cache, 0}, {}, nullptr},
+      {"cachebrep", false, no, {0, W1_CacheBrep, 0}, {}, nullptr},
+      {"cacheloadbrep", false, no, {0, W1_CacheLoadBrep, 0}, {}, nullptr},
+      {"cockpit", false, {0, W1_Cockpit, 0}, no, kCockpit, nullptr},
+      {"criteria", true, no, no, kCriteria, nullptr},
+      {"depth", true, no, no, kDepth, nullptr},
+      {"dll", false, no, {0, W1_Dll, 0}, {}, nullptr},
+      {"domain", true, no, no, kDomain, nullptr},
+      {"domitf", true, no, no, kDomainInterfaces, nullptr},
+      {"exclude", false, no, no, {},
+       [](M& m, const char*, const char* v) {
+         if (v) AddNodes(m._ExcludeNodes, v, m._W2);
+       }},
+      {"excludeos", true, no, no, {},
+       [](M&, const char*, const char* v) {
+         _ExcludeOs() = QORUnicodeString(v);
+         _WithExcludeOs = 1;
+       }},
+      {"factory", false, no, no, {}, [](M&, const char*, const char* v) { _QORGeoFactoryId = v ? ParseInteger(v) : -1; }},
+      {"featatclose", false, no, {0, W1_FeatAtClose, 0}, {}, nullptr},
+      {"featlevel", false, no, {0, W1_FeatLevel, 0}, {}, nullptr},
+      {"featype", false, no, {0, W1_Featype, 0}, {}, nullptr},
+      {"featypedirectory", false, no, {0, W1_Featype, W2_FeatypeDirectory}, {}, nullptr},
+      {"flushonlastgeofactory", false, no, {0, 0, W2_FlushOnLastGeoFactory}, {}, nullptr},
+      {"force", true, no, no, kForce, nullptr},
+      {"gmerrors", false, no, {0, 0, W2_GMErrors}, {}, nullptr},
+      {"gmlevelupgrade", false, no, no, {},
+       [](M&, const char* k, const char* v) {
+         static QORFunctionHandle* entry =
+             QORGetFunctionAddress(qor::measure::kStreamLibrary, "QORGMLevelUpgrade", nullptr, -1, 1, 0);
+         if (!entry || !entry->address) {
+           BadLine(k, v);
+           return;
+         }
+         const int64_t level = v ? ParseInteger(v) : 0;
+         const int clamped = static_cast<int>(level < INT_MIN ? INT_MIN : level > INT_MAX ? INT_MAX : level);
+         qor::measure::Protected([&] { reinterpret_cast<LevelUpgradeFunction>(entry->address)(clamped); });
+       }},
+      {"gmpoolreport", false, no, {0, 0, W2_GMPoolReport}, {}, nullptr},
+      {"gmtype", false, {0, W1_OperationCounting, 0}, no, {}, nullptr},
+      {"History", false, no, {0, W1_History, 0}, {}, nullptr},
+      {"Home", true, no, no, {},
+       [](M& m, const char* k, const char* v) {
+         if (_QORFileAccess(v, 0, 0) != 0 && _QORCreateDirectory(v) != 0) {
+           BadLine(k, v);
+           return;
+         }
+         m._Home = QORUnicodeString(v) + "\\";
+         m._W0 |= W0_Home | W0_HomeReports;
+       }},
+      {"Hook", false, no, {0, 0, W2_Hook}, {}, nullptr},
+      {"Id", false, no, {0, 0, W2_Id}, {}, nullptr},
+      {"include", false, no, no, {},
+       [](M& m, const char*, const char* v) {
+         if (v) AddNodes(m._IncludeNodes, v, m._W2);
+       }},
+      {"leaks", false, no, no, {}, [](M&, const char*, const char* v) { _WithLeaks = Flag(v); }},
+      {"log", false, no, {W0_Log, 0, 0}, {}, nullptr},
+      {"lowlevel", false, no, no, {},
+       [](M& m, const char*, const char* v) {
+         if ((v ? ParseInteger(v) : 1) > 0) {
+           m._W1 |= W1_LowLevel;
+           m._W2 |= W2_NodeFilter;
+         }
+       }},
+      {"mipmips", true, no, no, {},
+       [](M&, const char*, const char* v) {
+         _WithMipMips = 1;
+         _MipMips() = QORUnicodeString(v);
+       }},
+      {"name", true, no, no, {},
+       [](M& m, const char*, const char* v) {
+         m._NameFilter = QORUnicodeString(v);
+         m._W2 |= W2_NameFilter;
+         m._NbMatches = 0;
+       }},
+      {"nobox", false, {0, 0, W2_NoBox}, no, {}, nullptr},
+      {"Nodes", false, {0, 0, W2_NodeFilter}, no, {}, nullptr},
+      {"NoMoreMemory", false, no, no, {},
+       [](M& m, const char*, const char* v) {
+         const int64_t cap = v ? ParseInteger(v) : 0;
+         if (cap > 0) m._WorkingSetCap = static_cast<uint64_t>(cap);
+       }},
+      {"Option", false, no, no, {},
+       [](M& m, const char*, const char* v) {
+         if (!v) return;
+         ForEachItem(v, '|', [&m](const std::string& word) {
+           if (!m._Options) m._Options = new (std::nothrow) QORHashDico(16);
+           if (!m._Options) return false;
+           m._Options->Insert(QORUnicodeString(word), reinterpret_cast<void*>(1));
+           m._W2 |= W2_Option;
+           return true;
+         });
+       }},
+      {"pcs", false, {0, 0, W2_Pcs}, no, {},
+       [](M& m, const char*, const char* v) {
+         const int64_t n = v ? ParseInteger(v) : 0;
+         // In double: N MiB for any N, where a 32-bit product would wrap.
+         if (n != 0) m._Threshold = static_cast<double>(n) * 1048576.0;
+       }},
+      {"pcscache", false, no, {0, 0, W2_PcsCache}, {}, nullptr},
+      {"playback", false, no, {0, 0, W2_PlayBack}, {}, nullptr},
+      {"tag", false, no, no, {}, [](M&, const char*, const char* v) { _QORIZULObjectTag = v ? ParseInteger(v) : 0; }},
+      {"trace", false, no, {W0_Trace, 0, 0}, {}, nullptr},
+      {"type", true, no, no, {},
+       [](M& m, const char*, const char* v) {
+         m._TypeFilter = QORUnicodeString(v);
+         m._W2 |= W2_TypeFilter;
+         m._NbMatches = 0;
+       }},
+  };
+
+  for (const Keyword& k : kKeywords) {
+    if (strcasecmp(keyword, k.name) != 0) continue;
+    if (k.needsValue && !value) {
       BadLine(keyword, value);
       return;
     }
-    const int64_t level = value ? ParseInteger(value) : 0;
-    const int clamped = static_cast<int>(level < INT_MIN ? INT_MIN : level > INT_MAX ? INT_MAX : level);
-    qor::measure::Protected([&] { reinterpret_cast<LevelUpgradeFunction>(entry->address)(clamped); });
-  } else if (is("gmpoolreport")) {
-    flagBit(_W2, W2_GMPoolReport);
-  } else if (is("gmtype")) {
-    _W1 |= W1_OperationCounting;
-  } else if (is("History")) {
-    flagBit(_W1, W1_History);
-  } else if (is("Home")) {
-    if (!needs()) return;
-    if (_QORFileAccess(value, 0, 0) != 0 && _QORCreateDirectory(value) != 0) {
-      BadLine(keyword, value);
-      return;
-    }
-    _Home = QORUnicodeString(value) + "\\";
-    _W0 |= W0_Home | W0_HomeReports;
-  } else if (is("Hook")) {
-    flagBit(_W2, W2_Hook);
-  } else if (is("Id")) {
-    flagBit(_W2, W2_Id);
-  } else if (is("include")) {
-    if (value) AddNodes(_IncludeNodes, value, _W2);
-  } else if (is("leaks")) {
-    _WithLeaks = Flag(value);
-  } else if (is("log")) {
-    flagBit(_W0, W0_Log);
-  } else if (is("lowlevel")) {
-    if ((value ? ParseInteger(value) : 1) > 0) {
-      _W1 |= W1_LowLevel;
-      _W2 |= W2_NodeFilter;
-    }
-  } else if (is("mipmips")) {
-    if (!needs()) return;
-    _WithMipMips = 1;
-    _MipMips() = QORUnicodeString(value);
-  } else if (is("name")) {
-    if (!needs()) return;
-    _NameFilter = QORUnicodeString(value);
-    _W2 |= W2_NameFilter;
-    _NbMatches = 0;
-  } else if (is("nobox")) {
-    _W2 |= W2_NoBox;
-  } else if (is("Nodes")) {
-    _W2 |= W2_NodeFilter;
-  } else if (is("NoMoreMemory")) {
-    const int64_t cap = value ? ParseInteger(value) : 0;
-    if (cap > 0) _WorkingSetCap = static_cast<uint64_t>(cap);
-  } else if (is("Option")) {
-    if (!value) return;
-    ForEachItem(value, '|', [this](const std::string& word) {
-      if (!_Options) _Options = new (std::nothrow) QORHashDico(16);
-      if (!_Options) return false;
-      _Options->Insert(QORUnicodeString(word), reinterpret_cast<void*>(1));
-      _W2 |= W2_Option;
-      return true;
-    });
-  } else if (is("pcs")) {
-    _W2 |= W2_Pcs;
-    const int64_t n = value ? ParseInteger(value) : 0;
-    // In double: N MiB for any N, where a 32-bit product would wrap.
-    if (n != 0) _Threshold = static_cast<double>(n) * 1048576.0;
-  } else if (is("pcscache")) {
-    flagBit(_W2, W2_PcsCache);
-  } else if (is("playback")) {
-    flagBit(_W2, W2_PlayBack);
-  } else if (is("tag")) {
-    _QORIZULObjectTag = value ? ParseInteger(value) : 0;
-  } else if (is("trace")) {
-    flagBit(_W0, W0_Trace);
-  } else if (is("type")) {
-    if (!needs()) return;
-    _TypeFilter = QORUnicodeString(value);
-    _W2 |= W2_TypeFilter;
-    _NbMatches = 0;
-  } else {
-    BadLine(keyword, value);
+    auto set = [this](const Bits& b) {
+      _W0 |= b.w0;
+      _W1 |= b.w1;
+      _W2 |= b.w2;
+    };
+    set(k.always);
+    if ((k.ifOn.w0 | k.ifOn.w1 | k.ifOn.w2) && Flag(value)) set(k.ifOn);
+    for (const Word& w : k.words)
+      if (Contains(value, w.word)) set(w.bits);
+    if (k.decode) k.decode(*this, keyword, value);
+    return;
   }
+  BadLine(keyword, value);
 }
 
 void QORPEVMeasure::EndOfInit() {
