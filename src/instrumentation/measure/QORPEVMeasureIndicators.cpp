@@ -18,6 +18,7 @@
 #include "QORMathematics/QORZULItfName.h"
 #include "instrumentation/measure/QORPEVMeasureLinks.h"
 #include "QORMathematics/QORZULCockpitTable.h"
+#include "platform/hostsys/QORGetEnv.h"
 #include "platform/hostsys/QORGetFunctionAddress.h"
 #include "platform/hostsys/QORSysFile.h"
 #include "platform/hostsys/QORSysProcess.h"
@@ -98,7 +99,7 @@ QORPEVMeasureUserExitFunction QORPEVMeasure::_UserExit() {
   if (!m) return nullptr;
   std::call_once(once, [m] {
     // The environment names code to run: not in a secure-execution process.
-    const char* text = (m->_W1 & W1_FeatPurge) ? qor::measure::kPurgeExit : secure_getenv("QORPEVMeasureUserExit");
+    const char* text = (m->_W1 & W1_FeatPurge) ? qor::measure::kPurgeExit : QORGetSecureEnv("QORPEVMeasureUserExit");
     if (!text) return;
     const std::string s = text;
     const size_t dot = s.find('.');

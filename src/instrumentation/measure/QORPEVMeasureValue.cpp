@@ -13,6 +13,7 @@
 #include "instrumentation/measure/QORPEVMeasureProbes.h"
 #include "kernel/memory/QORZULPooledNew.h"
 #include "platform/hostsys/QORSysFile.h"
+#include "platform/os/QOROsProcFigures.h"
 #include "platform/os/QOROsProcess.h"
 
 QORZUL_DEFINE_POOLED_NEW_N(QORPEVreport_Measures, "G7XP", 10)
@@ -450,19 +451,7 @@ int64_t QORPEVGetWorkingSetPeak() {
   return peak > ws ? peak : ws;
 }
 
-int64_t QORPEVGetCommitCharge() {
-  FILE* f = std::fopen("/proc/meminfo", "re");
-  if (!f) return 0;
-  char line[256];
-  int64_t bytes = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "Committed_AS:", 13) == 0) {
-      bytes = std::strtoll(line + 13, nullptr, 10) * 1024;
-      break;
-    }
-  std::fclose(f);
-  return bytes;
-}
+int64_t QORPEVGetCommitCharge() { return qor::os::CommittedBytes(); }
 
 void QORPEVGetCurrentHeapCriteria(int64_t out[3], bool force) {
   out[0] = out[1] = out[2] = 0;

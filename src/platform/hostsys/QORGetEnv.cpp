@@ -8,6 +8,11 @@ const char* QORGetEnv(const char* name) {
   return std::getenv(name);
 }
 
+const char* QORGetSecureEnv(const char* name) {
+  if (!name || !*name) return nullptr;
+  return secure_getenv(name);
+}
+
 HRESULT QORGetEnvValue(const char* name, char** value) {
   if (!value) return E_INVALIDARG;
   *value = nullptr;

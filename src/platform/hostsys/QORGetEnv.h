@@ -9,6 +9,10 @@
 // a change of that variable.
 const char* QORGetEnv(const char* name);
 
+// As QORGetEnv, but null in a secure-execution process (set-user-ID and the
+// like), where the environment must not name code to run.
+const char* QORGetSecureEnv(const char* name);
+
 // S_OK with *value a copy of the value when the variable is defined; E_FAIL
 // with *value null otherwise. The caller releases the copy with free().
 HRESULT QORGetEnvValue(const char* name, char** value);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/os/QOROsProcFigures.h"
+
 namespace qor::os {
 
 bool ReadClock(Clock clock, uint64_t* ns) {
@@ -71,21 +73,7 @@ int64_t ResidentBytes() {
   return resident > 0 ? static_cast<int64_t>(resident) * PageBytes() : 0;
 }
 
-int64_t StatusBytes(const char* key) {
-  FILE* f = std::fopen("/proc/self/status", "re");
-  if (!f) return 0;
-  char line[256];
-  int64_t bytes = 0;
-  const size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, key, n) == 0 && line[n] == ':') {
-      bytes = std::strtoll(line + n + 1, nullptr, 10) * 1024;
-      break;
-    }
-  }
-  std::fclose(f);
-  return bytes;
-}
+int64_t StatusBytes(const char* key) { return key ? ProcFileFigureBytes("/proc/self/status", key) : 0; }
 
 void HeapInUse(int64_t* bytes, int64_t* blocks) {
   const struct mallinfo2 mi = mallinfo2();

@@ -9,6 +9,8 @@ TEST(QORGetEnv, MissingVariableGivesNullAndFailure) {
   EXPECT_EQ(QORGetEnv("QOR_TEST_UNSET_VARIABLE"), nullptr);
   EXPECT_EQ(QORGetEnv(nullptr), nullptr);
   EXPECT_EQ(QORGetEnv(""), nullptr);
+  EXPECT_EQ(QORGetSecureEnv("QOR_TEST_UNSET_VARIABLE"), nullptr);
+  EXPECT_EQ(QORGetSecureEnv(nullptr), nullptr);
   char* copy = reinterpret_cast<char*>(0x1);
   EXPECT_EQ(QORGetEnvValue("QOR_TEST_UNSET_VARIABLE", &copy), E_FAIL);
   EXPECT_EQ(copy, nullptr);
@@ -21,6 +23,8 @@ TEST(QORGetEnv, DefinedVariableIsReturnedAndCopied) {
   EXPECT_STREQ(QORGetEnv("QOR_TEST_VARIABLE"), "");
 
   ::setenv("QOR_TEST_VARIABLE", "12 abc", 1);
+  // Not a secure-execution process: the same value.
+  EXPECT_STREQ(QORGetSecureEnv("QOR_TEST_VARIABLE"), "12 abc");
   char* copy = nullptr;
   ASSERT_EQ(QORGetEnvValue("QOR_TEST_VARIABLE", &copy), S_OK);
   ::setenv("QOR_TEST_VARIABLE", "changed", 1);
