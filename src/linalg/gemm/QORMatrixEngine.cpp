@@ -154,7 +154,8 @@ QORMatrixPatchSlot7::QORMatrixPatchSlot7(bool amd)
 QORMatrixPatchSlot1::QORMatrixPatchSlot1() : QORMatrixPatchSlot1(false) {}
 
 QORMatrixPatchSlot1::QORMatrixPatchSlot1(bool amd)
-    : QORMatrixKernelPatch(QORMatrixKernel1Form(amd, 1, 1, 1), 0, 0), amd_(amd) {
+    : QORMatrixKernelPatch(QORMatrixKernel1Form(amd, 1, 1, 1), 0, 0), amd_(amd), avx_(PairRoadAvx()) {
+  if (avx_) code = PairBlockAvxForm(amd, 1);
   lastDepth = 63;
 }
 
@@ -170,7 +171,7 @@ void QORMatrixPatchSlot1::Patch(int64_t kb, int64_t accumulate, double* C, int64
     key2 = even;
     key3 = odd;
     lastAccumulate = acc;
-    code = QORMatrixKernel1Form(amd_, int(acc), even, odd);
+    code = avx_ ? PairBlockAvxForm(amd_, int(acc)) : QORMatrixKernel1Form(amd_, int(acc), even, odd);
     ++rewrites;
   }
 }

@@ -65,6 +65,7 @@ class QORMatrixPatchSlot1 : public QORMatrixKernelPatch {
 
  private:
   bool amd_;
+  bool avx_;  // the wide-vector road: the store keys only count rewrites
 };
 class QORMatrixPatchSlot1Amd : public QORMatrixPatchSlot1 {
  public:
@@ -206,6 +207,11 @@ void FreeSpareWorkSets();
 // On an engine of two or more threads, an OpenMP thread whose number has no
 // record runs the portable product, whoever holds the engine.
 bool OmpThreadWithoutRecord(const QORMatrixEngine& engine);
+
+// Slot 1 on 256-bit vectors (when the processor has them): the same trees as
+// the SSE2 block kernel, one form per vendor set and accumulate state.
+bool PairRoadAvx();
+QORMatrixKernelFunction PairBlockAvxForm(int amd, int accumulate);
 
 // Makes the engine when it is missing (serialised); false when it could not.
 bool EnsureEngine();

@@ -1,4 +1,4 @@
-// Slots 1, 7 and 8 against scalar models of their summation trees.
+// Slots 1 (both roads), 7 and 8 against scalar models of their summation trees.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +128,14 @@ TEST(GemmKernels, Slots1And7And8FollowTheirSummationTrees) {
                 for (int64_t j = 0; j < nb; ++j)
                   for (int64_t i = 0; i < mb; ++i) model.at(i, j) = Slot1(md, C0.at(i, j), acc, i, j, mb, nb);
                 EXPECT_TRUE(SameBits(C, model)) << "slot 1 trans " << trans << " mb " << mb << " nb " << nb << " kb " << kb;
+                // The wide-vector road of the same slot keeps every element's tree.
+                if (qor::linalg::gemm::PairRoadAvx()) {
+                  Operand W = C0;
+                  qor::linalg::gemm::PairBlockAvxForm(amd, acc)(A.data, B.data, W.data, mb, nb, kb, A.ld, B.ld, W.ld,
+                                                                &blk);
+                  EXPECT_TRUE(SameBits(W, model)) << "slot 1 avx trans " << trans << " mb " << mb << " nb " << nb
+                                                  << " kb " << kb;
+                }
                 if (trans == 0) continue;
                 Operand C7 = C0, model7 = C0;
                 QORMatrixKernel7Form(amd, acc)(A.data, B.data, C7.data, mb, nb, kb, A.ld, B.ld, C7.ld, &blk);
