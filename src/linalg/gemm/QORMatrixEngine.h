@@ -129,6 +129,7 @@ struct QORMatrixPlan {
   int64_t section = 0;
   int64_t kStride = 0;
   int32_t forcedSlot = -1;  // the product's forced slot, -1 for the tables
+  int64_t columnPieces = 1; // pieces each column tile is cut into
 };
 
 // Tuning table: four sections of 2048 (2^s threads); inside a section the
@@ -174,17 +175,49 @@ inline int64_t DepthClass(int64_t kb) { return kb == 128 ? 7 : FloorLog2(kb); }
 // The packing routines of a transposition and vendor flag (words 5 and 6).
 void PackersFor(int transA, int amd, QORMatrixPackFunction* pack1, QORMatrixPackFunction* pack2);
 
-// The blocked loop over one product: rows of 256, depth of 128, columns of
-// 1024. A block's slot object is the shared one, or with `perThread` the
-// block's own object of the slot's copy kind.
+// The blocked loop over one product: column tiles of 1024, depth of 128, rows
+// of 256 (B's packed quads serve every row tile). A block's slot object is the
+// shared one, or with `perThread` the block's own object of the slot's copy kind.
 struct BlockedRoad {
   const signed char* table;   // section 0 of the orientation's table
   QORMatrixThreadBlock* block;
   QORMatrixKernelPatch* const* shared;
   bool perThread;             // kinds 0..2 come from the block's copies
+  int amd;                    // the vendor set of the packers and forms
 };
 void RunBlocked(const BlockedRoad& road, const double* A, const double* B, double* C, int64_t m, int64_t n,
                 int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc);
+
+// One product's operands and kernels as a thread runs its pieces.
+struct PieceRoad {
+  const signed char* plane;  // the table's section: an entry -d is read d sections lower
+  int forced;                // the product's forced slot, -1 for the tables
+  int amd;
+  QORMatrixThreadBlock* block;
+  QORMatrixKernelPatch* const* shared;
+  bool perThread;
+  const double* A;
+  const double* B;
+  double* C;
+  int64_t m, n, k, lda, ldb, ldc;
+  int transA, acc;
+};
+// Row tiles [firstRowTile, endRowTile) of column tile `columnTile`, its
+// columns [firstColumn, endColumn): the first a multiple of 4, the end one
+// too or the tile's width.
+struct MatrixPiece {
+  int64_t columnTile, firstColumn, endColumn, firstRowTile, endRowTile;
+};
+void RunPiece(const PieceRoad& road, const MatrixPiece& piece);
+
+// Slot 1's wide road: B's column quads packed (nq a multiple of 4), op(A)'s
+// block packed into area 0 and the quads' elements computed; the last one to
+// three columns of a block through the SSE2 kernel.
+void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb);
+void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedB, double* C, int64_t mb,
+               int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load);
+void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
+              int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block);
 
 // The portable products with the caller's accumulate flag.
 void RunPortable(const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda,

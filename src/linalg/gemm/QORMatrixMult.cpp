@@ -30,30 +30,15 @@ void PackersFor(int transA, int amd, QORMatrixPackFunction* pack1, QORMatrixPack
 
 void RunBlocked(const BlockedRoad& road, const double* A, const double* B, double* C, int64_t m, int64_t n,
                 int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc) {
-  QORMatrixThreadBlock* block = road.block;
   // A forced slot without a kernel would leave blocks undone: the table decides.
   const int forced = g_forcedSlot >= 0 && g_forcedSlot < 64 && SlotHasKernel(g_forcedSlot) ? g_forcedSlot : -1;
   if (acc == 0) QORZeroMatrix(C, m, n, ldc);
-  for (int64_t i0 = 0; i0 < m; i0 += 256) {
-    const int64_t mb = m - i0 < 256 ? m - i0 : 256;
-    const int64_t a = RowClass(m, mb);
-    block->accumulate = acc;
-    for (int64_t l0 = 0; l0 < k; l0 += 128) {
-      const int64_t kb = k - l0 < 128 ? k - l0 : 128;
-      const int64_t c = DepthClass(kb);
-      const double* Ab = transA != 0 ? A + l0 + i0 * lda : A + i0 + l0 * lda;
-      for (int64_t j0 = 0; j0 < n; j0 += 1024) {
-        const int64_t nb = n - j0 < 1024 ? n - j0 : 1024;
-        const int slot = forced >= 0 ? forced : road.table[a + 16 * ColumnClass(nb) + 256 * c];
-        const int kind = QORMatrixCopyKind[slot];
-        QORMatrixKernelPatch* object = road.perThread && kind >= 0 ? block->copies[kind] : road.shared[slot];
-        if (object == nullptr) continue;
-        double* Cb = C + i0 + j0 * ldc;
-        object->Patch(kb, block->accumulate, Cb, ldc);
-        object->code(Ab, B + l0 + j0 * ldb, Cb, mb, nb, kb, lda, ldb, ldc, block);
-      }
-      block->accumulate = 1;
-    }
+  const PieceRoad pieces{road.table, forced, road.amd, road.block, road.shared, road.perThread,
+                         A, B, C, m, n, k, lda, ldb, ldc, transA, acc};
+  const int64_t rowTiles = (m + 255) / 256;
+  for (int64_t jt = 0; 1024 * jt < n; ++jt) {
+    const int64_t nb = n - 1024 * jt < 1024 ? n - 1024 * jt : 1024;
+    RunPiece(pieces, MatrixPiece{jt, 0, nb, 0, rowTiles});
   }
 }
 
@@ -73,7 +58,8 @@ void RunOnBlock(QORMatrixEngine* engine, QORMatrixThreadBlock* block, bool ownCo
                 int transA, int acc) {
   const int amd = g_forcedSlot >= 0 ? g_forcedAmd : ReadShared(QORLinearIsAmd);
   PackersFor(transA, amd, &block->pack1, &block->pack2);
-  BlockedRoad road{(transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, block, engine->slots, ownCopies};
+  BlockedRoad road{(transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, block, engine->slots, ownCopies,
+                   amd};
   RunBlocked(road, A, B, C, m, n, k, lda, ldb, ldc, transA, acc);
 }
 

@@ -1,6 +1,7 @@
 // Slot 1's blocks on the wide-vector road: op(A) in quad panels, B's columns
 // in whole quads through the pair-panel kernel, the last one to three
-// columns through the SSE2 block kernel, whose edge trees they follow.
+// columns of a block through the SSE2 block kernel, whose edge trees they
+// follow.
 #include "linalg/gemm/QORMatrixEngine.h"
 #include "linalg/kernels/QORAvxProbe.h"
 #include "linalg/kernels/QORMatrixKernels.h"
@@ -8,28 +9,39 @@
 
 namespace qor::linalg::gemm {
 
+bool PairRoadAvx() { return HasAvx256(); }
+
+void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb) {
+  (amd != 0 ? &QORPackColQuadsAmd : &QORPackColQuads)(dst, B, nq, kb, ldb);
+}
+
+void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedB, double* C, int64_t mb,
+               int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
+  double* pa = block->area[0];
+  block->pack2(pa, A, mb, kb, lda);
+  MatrixPairPanelAvx_4x4(pa, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);
+}
+
+void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
+              int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block) {
+  const int even = (reinterpret_cast<uintptr_t>(C) & 8) != 0 ? 1 : 0;
+  const int odd = int(ldc & 1) ^ even;
+  QORMatrixKernel1Form(amd, load ? 1 : 0, even, odd)(A, B, C, mb, nb, kb, lda, ldb, ldc, block);
+}
+
 namespace {
 
 template <bool kAcc, bool kAmd>
 void PairBlock(QOR_MATRIX_KERNEL_ARGS) {
   const int64_t nq = nb & ~int64_t(3);
   if (nq > 0) {
-    double* pa = block->area[0];
-    double* pb = block->area[1];
-    block->pack2(pa, A, mb, kb, lda);
-    (kAmd ? &QORPackColQuadsAmd : &QORPackColQuads)(pb, B, nq, kb, ldb);
-    MatrixPairPanelAvx_4x4(pa, pb, C, mb, nq, (kb + 1) >> 1, ldc, kAcc);
+    PairPackB(kAmd, block->area[1], B, nq, kb, ldb);
+    PairQuads(block, A, block->area[1], C, mb, nq, kb, lda, ldc, kAcc);
   }
-  if (nq == nb) return;
-  double* tail = C + nq * ldc;
-  const int even = (reinterpret_cast<uintptr_t>(tail) & 8) != 0 ? 1 : 0;
-  const int odd = int(ldc & 1) ^ even;
-  QORMatrixKernel1Form(kAmd, kAcc, even, odd)(A, B + nq * ldb, tail, mb, nb - nq, kb, lda, ldb, ldc, block);
+  if (nq < nb) PairTail(kAmd, kAcc, A, B + nq * ldb, C + nq * ldc, mb, nb - nq, kb, lda, ldb, ldc, block);
 }
 
 }  // namespace
-
-bool PairRoadAvx() { return HasAvx256(); }
 
 QORMatrixKernelFunction PairBlockAvxForm(int amd, int accumulate) {
   if (amd != 0) return accumulate != 0 ? &PairBlock<true, true> : &PairBlock<false, true>;

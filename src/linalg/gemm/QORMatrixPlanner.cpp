@@ -14,27 +14,6 @@ namespace {
 
 int64_t Min(int64_t x, int64_t y) { return x < y ? x : y; }
 
-// Slot of a block at index `at` of the plan's section; a negative entry -d
-// sends the lookup d sections lower, which the tables keep non-negative.
-int SlotAt(const QORMatrixPlan* plan, int64_t at) {
-  if (plan->forcedSlot >= 0) return plan->forcedSlot;
-  int slot = plan->tablePlane[at];
-  if (slot < 0) slot = plan->tablePlane[at - 2048 * int64_t(-slot)];
-  return slot;
-}
-
-void RunBlock(const QORMatrixPlan* plan, QORMatrixThreadBlock* block, int64_t at, const double* A, const double* B,
-              double* C, int64_t mb, int64_t nb, int64_t kb) {
-  const int slot = SlotAt(plan, at);
-  if (slot < 0 || slot >= 64) return;
-  const int kind = QORMatrixCopyKind[slot];
-  QORMatrixKernelPatch* object = kind >= 0 ? block->copies[kind] : plan->engine->slots[slot];
-  if (object == nullptr) return;
-  const int64_t ldc = plan->lds[2];
-  if (kind >= 0) object->Patch(kb, block->accumulate, C, ldc);
-  object->code(A, B, C, mb, nb, kb, plan->lds[0], plan->lds[1], ldc, block);
-}
-
 QORMatrixThreadBlock* Record(const QORMatrixPlan* plan, int64_t thread) {
   QORMatrixThreadBlock* block = &plan->engine->records[thread];
   block->pack1 = plan->pack1;
@@ -42,42 +21,43 @@ QORMatrixThreadBlock* Record(const QORMatrixPlan* plan, int64_t thread) {
   return block;
 }
 
-// The block of op(A) at rows i0 and depth l0.
-const double* ABlock(const QORMatrixPlan* plan, int64_t i0, int64_t l0) {
-  const int64_t lda = plan->lds[0];
-  return plan->transA != 0 ? plan->A + l0 + i0 * lda : plan->A + i0 + l0 * lda;
-}
-
-// A thread's tiles [t0, t1) of the one-thread road's grid (256 rows by 1024
-// columns): every block is one of that road's blocks, with its classes, slot
-// and place in C, so the bits do not depend on the thread count. Tiles are
-// numbered along the columns of a row block first for a rows split, along the
-// rows of a column block first for a columns split.
-void RunTiles(const QORMatrixPlan* plan, int64_t thread, int64_t t0, int64_t t1, bool byRows) {
-  QORMatrixThreadBlock* block = Record(plan, thread);
-  const int64_t m = plan->dims[0], n = plan->dims[1], k = plan->dims[2], ldb = plan->lds[1], ldc = plan->lds[2];
-  const int64_t rowTiles = (m + 255) / 256, columnTiles = (n + 1023) / 1024;
-  for (int64_t t = t0; t < t1; ++t) {
-    const int64_t i0 = 256 * (byRows ? t / columnTiles : t % rowTiles);
-    const int64_t j0 = 1024 * (byRows ? t % columnTiles : t / rowTiles);
-    const int64_t mb = Min(256, m - i0), nb = Min(1024, n - j0);
-    const int64_t ab = RowClass(m, mb) + 16 * ColumnClass(nb);
-    block->accumulate = plan->acc;
-    for (int64_t l0 = 0; l0 < k; l0 += 128) {
-      const int64_t kb = Min(128, k - l0);
-      RunBlock(plan, block, ab + 256 * DepthClass(kb), ABlock(plan, i0, l0), plan->B + l0 + j0 * ldb,
-               plan->C + i0 + j0 * ldc, mb, nb, kb);
-      block->accumulate = 1;
-    }
+// A thread's granules [t0, t1). Granules number the row tiles of one piece
+// first, then the pieces of a column tile, then the column tiles; a run of
+// the range inside one piece is run as one, its B packed once per depth block.
+void RunGranules(const QORMatrixPlan* plan, int64_t thread, int64_t t0, int64_t t1) {
+  const int64_t m = plan->dims[0], n = plan->dims[1];
+  const PieceRoad road{plan->tablePlane, plan->forcedSlot, ReadShared(QORLinearIsAmd), Record(plan, thread),
+                       plan->engine->slots, true, plan->A, plan->B, plan->C, m, n, plan->dims[2], plan->lds[0],
+                       plan->lds[1], plan->lds[2], plan->transA, plan->acc};
+  const int64_t rowTiles = (m + 255) / 256, pieces = plan->columnPieces;
+  for (int64_t g = t0; g < t1;) {
+    const int64_t q = g / rowTiles, r0 = g % rowTiles, r1 = Min(rowTiles, r0 + (t1 - g));
+    const int64_t jt = q / pieces, p = q % pieces;
+    const int64_t nb = Min(1024, n - 1024 * jt), width = ((nb + pieces - 1) / pieces + 3) & ~int64_t(3);
+    const int64_t u0 = Min(nb, p * width);
+    RunPiece(road, MatrixPiece{jt, u0, Min(nb, u0 + width), r0, r1});
+    g += r1 - r0;
   }
 }
 
 extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t t0, int64_t t1) {
-  RunTiles(static_cast<const QORMatrixPlan*>(context), thread, t0, t1, true);
+  RunGranules(static_cast<const QORMatrixPlan*>(context), thread, t0, t1);
 }
 
-extern "C" void QORMatrixColumnsThread(void* context, int64_t thread, int64_t t0, int64_t t1) {
-  RunTiles(static_cast<const QORMatrixPlan*>(context), thread, t0, t1, false);
+int64_t Gcd(int64_t x, int64_t y) {
+  while (y != 0) {
+    const int64_t r = x % y;
+    x = y, y = r;
+  }
+  return x;
+}
+
+// Pieces per column tile: enough for the granules to share out evenly over
+// `threads`, none narrower than 16 columns.
+int64_t ColumnPieces(int64_t tiles, int64_t threads, int64_t n) {
+  int64_t pieces = threads / Gcd(tiles, threads);
+  const int64_t widest = (Min(n, 1024) + 15) / 16;
+  return pieces < widest ? pieces : widest;
 }
 
 }  // namespace
@@ -99,7 +79,7 @@ extern "C" void QORMatrixMultSerial(QORMatrixPlan* plan) {
   QORMatrixThreadBlock* block = &engine->records[thread < engine->threadCount ? thread : 0];
   PackersFor(plan->transA, ReadShared(QORLinearIsAmd), &block->pack1, &block->pack2);
   const BlockedRoad road{(plan->transA != 0 ? QORMatrixAlgoTableT : QORMatrixAlgoTableN).entry, block, engine->slots,
-                         true};
+                         true, ReadShared(QORLinearIsAmd)};
   RunBlocked(road, plan->A, plan->B, plan->C, m, n, k, lda, ldb, ldc, plan->transA, plan->acc);
 }
 
@@ -127,16 +107,18 @@ void Split(QORMatrixPlan* plan, bool byRows) {
     cut = true;
   }
   pool->RedOrange();
-  pool->SetStobAlgo(plan, byRows ? &QORMatrixRowsThread : &QORMatrixColumnsThread);
+  pool->SetStobAlgo(plan, &QORMatrixRowsThread);
   PackersFor(plan->transA, ReadShared(QORLinearIsAmd), &plan->pack1, &plan->pack2);
   plan->aDepthStep = plan->transA != 0 ? 128 : 128 * lda;
   plan->aRowStep = plan->transA != 0 ? 256 * lda : 256;
   plan->bColumnStep = 1024 * ldb;
   plan->cColumnStep = 1024 * ldc;
   if (plan->acc == 0) QORZeroMatrix(plan->C, m, n, ldc);
-  // Whole tiles of the one-thread grid, one granule each: a range cut inside
-  // a block would move its elements' place in the kernels' register blocks.
-  pool->OwordDispatcher(((m + 255) / 256) * ((n + 1023) / 1024));
+  // Pieces of the one-thread grid's tiles: a cut inside a tile falls on a
+  // multiple of 4 columns from its start, which moves no element's tree.
+  const int64_t tiles = ((m + 255) / 256) * ((n + 1023) / 1024);
+  plan->columnPieces = ColumnPieces(tiles, pool->GetNbThreads(), n);
+  pool->OwordDispatcher(tiles * plan->columnPieces);
   pool->ReturnToRed();
   if (cut) pool->ResetMaxThreads();
 }
