@@ -18,8 +18,10 @@ void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, in
 void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedB, double* C, int64_t mb,
                int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
   double* pa = block->area[0];
-  block->pack2(pa, A, mb, kb, lda);
-  MatrixPairPanelAvx_4x4(pa, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);
+  // The record's quad packer tells op(A)'s orientation.
+  const bool columns = block->pack2 == &QORPackColQuads || block->pack2 == &QORPackColQuadsAmd;
+  MatrixPackPairRowsAvx(pa, A, mb, kb, lda, columns);
+  MatrixPairPanelAvx_6x4(pa, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);
 }
 
 void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,

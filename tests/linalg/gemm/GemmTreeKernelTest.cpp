@@ -107,7 +107,7 @@ TEST(GemmKernels, Slots1And7And8FollowTheirSummationTrees) {
   Areas areas;
   int64_t cases = 0;
   for (int trans : {0, 1})
-    for (int64_t mb : {1, 2, 3, 5, 8, 255})
+    for (int64_t mb : {1, 2, 3, 5, 8, 10, 255})
       for (int64_t nb : {1, 2, 3, 4, 5, 6, 7, 9})
         for (int64_t kb : {1, 2, 3, 5, 8, 23, 24, 25, 127, 128})
           for (int64_t off : {0, 1}) {
