@@ -1,10 +1,12 @@
 // Square matrix product C = A*B of order n = 500 to 4000 at 1 and 8 threads,
 // beside OpenBLAS dgemm (twice: with the environment's OPENBLAS_CORETYPE, the
 // machine's default, and with it unset, its best kernel for the processor) and
-// BLIS, in one run. Start the run with OMP_NUM_THREADS=8: the math pool is
-// sized once; one-thread products restrict it to one thread.
-// GFLOP/s counts 2n^3 operations per product; "peak" is the ratio to 32
-// double-precision operations per cycle per thread used at the time-stamp rate.
+// BLIS and Eigen (one thread: it is built without OpenMP), in one run. Start
+// the run with OMP_NUM_THREADS=8: the math pool is sized once; one-thread
+// products restrict it to one thread.
+// GFLOP/s counts 2n^3 operations per product; "peak" is the ratio to 51.2
+// GFLOP/s per thread used: this machine's core, 16 double-precision operations
+// per cycle (two 4-lane multiply and two add pipes) at 3.2 GHz.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -15,11 +17,13 @@
 #include <vector>
 
 #include "QORMathematics/QORMathPoolThread.h"
-#include "QORMathematics/QORMathProcessor.h"
 #include "QORMathematics/QORMatrixMult.h"
 
 #ifdef QOR_HAVE_BLIS
 #include <blis.h>
+#endif
+#ifdef QOR_HAVE_EIGEN
+#include <Eigen/Core>
 #endif
 
 namespace {
@@ -37,16 +41,13 @@ Operands Make(int n) {
   return o;
 }
 
-double CyclesPerSecond() {
-  static const double hz = double(QORCpuSpeed()) * 1024.0;
-  return hz;
-}
+constexpr double kPeakPerThread = 51.2e9;
 
 void Rate(benchmark::State& state, int n, int threads) {
   const double flops = 2.0 * n * n * n;
   state.counters["GFLOPS"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-  const double peak = 32.0 * CyclesPerSecond() * threads;
-  if (peak > 0) state.counters["peak"] = benchmark::Counter(flops / peak, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak"] =
+      benchmark::Counter(flops / (kPeakPerThread * threads), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_QORMatrixMult(benchmark::State& state) {
@@ -141,6 +142,24 @@ void BM_BLIS(benchmark::State& state) {
 }
 #endif
 
+#ifdef QOR_HAVE_EIGEN
+void BM_Eigen(benchmark::State& state) {
+  const int n = int(state.range(0)), threads = int(state.range(1));
+  if (threads > Eigen::nbThreads()) {
+    state.SkipWithError("Eigen is built without OpenMP: one thread only");
+    return;
+  }
+  Operands o = Make(n);
+  const Eigen::Map<const Eigen::MatrixXd> A(o.A.data(), n, n), B(o.B.data(), n, n);
+  Eigen::Map<Eigen::MatrixXd> C(o.C.data(), n, n);
+  for (auto _ : state) {
+    C.noalias() = A * B;
+    benchmark::DoNotOptimize(o.C.data());
+  }
+  Rate(state, n, threads);
+}
+#endif
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 8})
     for (int n : {500, 1000, 2000, 4000}) b->Args({n, threads});
@@ -157,4 +176,7 @@ BENCHMARK(BM_OpenBLASDefaultCore)->Apply(Sizes);
 BENCHMARK(BM_OpenBLASBestCore)->Apply(Sizes);
 #ifdef QOR_HAVE_BLIS
 BENCHMARK(BM_BLIS)->Apply(Sizes);
+#endif
+#ifdef QOR_HAVE_EIGEN
+BENCHMARK(BM_Eigen)->Apply(Sizes);
 #endif
