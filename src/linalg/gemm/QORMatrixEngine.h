@@ -244,6 +244,9 @@ bool OmpThreadWithoutRecord(const QORMatrixEngine& engine);
 // Slot 1 on 256-bit vectors (when the processor has them): the same trees as
 // the SSE2 block kernel, one form per vendor set and accumulate state.
 bool PairRoadAvx();
+// Tests turn the wide road off before the engine is made, to pin the SSE2
+// kernels' bits on processors that have wider vectors.
+extern bool g_pairRoadOff;
 QORMatrixKernelFunction PairBlockAvxForm(int amd, int accumulate);
 
 // Makes the engine when it is missing (serialised); false when it could not.

@@ -9,7 +9,9 @@
 
 namespace qor::linalg::gemm {
 
-bool PairRoadAvx() { return HasAvx256(); }
+bool g_pairRoadOff = false;
+
+bool PairRoadAvx() { return !g_pairRoadOff && HasAvx256(); }
 
 void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb) {
   (amd != 0 ? &QORPackColQuadsAmd : &QORPackColQuads)(dst, B, nq, kb, ldb);

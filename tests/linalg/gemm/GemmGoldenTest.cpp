@@ -6,8 +6,8 @@
 //
 // The pool is sized once per process, so the table runs in child processes of
 // this test program (the test starts itself with QOR_GEMM_GOLDEN_CHILD set).
-// The kernels are SSE2 on every processor; a road chosen at run time from the
-// processor gets a run of its own in kRoads.
+// Slot 1 takes 256-bit vectors where the processor has them; the SSE2 kernels
+// get runs of their own in kRoads.
 //
 // A golden is the bits of a result: a change that moves one changes what the
 // product computes. Regenerate only for such a change, meant and stated:
@@ -220,6 +220,7 @@ struct Road {
   int threads;
   bool generalSet;  // engine made under a forced slot: the general vendor set
   bool portable;    // "ReplayPurify" set: the portable loops, whatever the slot
+  bool sse2 = false;  // the wide-vector road turned off before the engine is made
 };
 
 const Road kRoads[] = {{"1 thread", 1, false, false},
@@ -228,7 +229,9 @@ const Road kRoads[] = {{"1 thread", 1, false, false},
                      {"8 threads", 8, false, false},
                      {"general set, 1 thread", 1, true, false},
                      {"general set, 4 threads", 4, true, false},
-                     {"portable", 1, false, true}};
+                     {"portable", 1, false, true},
+                     {"SSE2 kernels, 1 thread", 1, false, false, true},
+                     {"SSE2 kernels, 4 threads", 4, false, false, true}};
 
 bool Refused(const Case& c) { return c.ld == 'Z' || c.ld == 'Y' || c.ld == 'X' || c.m < 1 || c.n < 1 || c.k < 1; }
 
@@ -254,6 +257,7 @@ std::map<std::string, uint64_t> CaseKeys(const std::vector<Case>& cases) {
 // whose packers then meet the other set's under forced slots), then the cases.
 void ChildTable(const Road& run) {
   QORMathPoolThread::Get();
+  qor::linalg::gemm::g_pairRoadOff = run.sse2;
   if (run.generalSet) QORMatrixFixAlgo(1);
   QORMatrixInitEngine();
   QORMatrixFixAlgo(-1);
