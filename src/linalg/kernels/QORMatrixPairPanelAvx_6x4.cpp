@@ -110,7 +110,12 @@ void MatrixPairPanelAvx_6x4(const double* pa, const double* pb, double* C, int64
     double* c = C + j * ldc;
     const double* a = pa;
     int64_t i = 0;
-    for (; i + 6 <= mb; i += 6, a += 6 * qe) TileWide<true>(a, pb, c + i, ldc, pairs, load);
+    for (; i + 6 <= mb; i += 6, a += 6 * qe) {
+      // The next tile's rows end in the line of its last row: fetched while
+      // this one runs, its first loads of C do not wait.
+      for (int q = 0; q < 4; ++q) _mm_prefetch(reinterpret_cast<const char*>(c + i + 11 + q * ldc), _MM_HINT_T0);
+      TileWide<true>(a, pb, c + i, ldc, pairs, load);
+    }
     if (i + 4 <= mb) TileWide<false>(a, pb, c + i, ldc, pairs, load), i += 4, a += 4 * qe;
     if (i + 2 <= mb) TileNarrow<true>(a, pb, c + i, ldc, pairs, load), i += 2, a += 2 * qe;
     if (i < mb) TileNarrow<false>(a, pb, c + i, ldc, pairs, load);
