@@ -58,7 +58,8 @@ class QOR_API QORZULNewMetaBloc {
   uint32_t _CellsPerBlock;
   int32_t _AlignWords;       // at least 1
   // The slots the inline roads serve: _Slots once the class has its inline
-  // key and both counters, else 0, so that one test covers all three.
+  // key and both counters, the pools neither disabled nor traced, else 0, so
+  // that one test covers them all.
   uint32_t _InlineSlots;
   QORZULemoryPOOL* _Pool;
   // Written by every thread now and then: kept off the line the others read.

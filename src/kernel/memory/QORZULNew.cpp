@@ -63,13 +63,17 @@ QORZULSlotCounter* MakeSlotCounters(std::atomic<QORZULSlotCounter*>& where, uint
   return expected;
 }
 
+// Set at the session's start-up only, before any class: a class whose road
+// opens under them keeps it closed, and the inline roads do not read them.
+constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
+
 // The class's counters, both made on first use; once it has them, the inline
 // roads open and no longer test for them.
 QORZULSlotCounter* ClassCounters(QORZULNewMetaBloc& cls, std::atomic<QORZULSlotCounter*>& slots) {
   if (QORZULSlotCounter* c = slots.load(std::memory_order_acquire)) return c;
   QORZULSlotCounter* c = MakeSlotCounters(slots, cls._Slots);
   std::atomic<QORZULSlotCounter*>& other = &slots == &cls._BornSlots ? cls._KilledSlots : cls._BornSlots;
-  if (c && MakeSlotCounters(other, cls._Slots) && cls._InlineKey)
+  if (c && MakeSlotCounters(other, cls._Slots) && cls._InlineKey && !(SessionFlags() & kFlagsOffTheInlineRoad))
     __atomic_store_n(&cls._InlineSlots, cls._Slots, __ATOMIC_RELEASE);
   return c;
 }
@@ -289,14 +293,11 @@ inline void CountFast(QORZULNewMetaBloc& cls, std::atomic<uint64_t>& base, std::
 static_assert(offsetof(QORZULNewMetaBloc, _InlineSlots) + sizeof(uint32_t) <= 64,
               "what the inline roads read of a class is on its first line");
 
-// The inline roads below are taken only without these flags and once the
-// thread has its slot and the class its counters.
-constexpr uint32_t kFlagsOffTheInlineRoad = kFlagPoolsDisabled | kFlagPoolTrace;
-
 // The caller's slot when the inline road of the class's cells can be taken,
-// else kNoSlot. A class whose road is open has its inline key and counters.
+// else kNoSlot. A class whose road is open has its inline key and counters,
+// and the session neither disables the pools nor traces them.
 inline uint32_t InlineSlot(const QORZULNewMetaBloc& cls, uint32_t slot) {
-  if ((SessionFlags() & kFlagsOffTheInlineRoad) || slot >= __atomic_load_n(&cls._InlineSlots, __ATOMIC_ACQUIRE))
+  if (slot >= __atomic_load_n(&cls._InlineSlots, __ATOMIC_ACQUIRE))
     return kNoSlot;
   return slot;
 }
