@@ -1,7 +1,8 @@
 // qorzulnew/qorzuldel of 24- to 256-byte cells beside glibc malloc/free,
-// mimalloc and jemalloc, the same batches of 256 blocks: on one thread freed
-// in reverse order (LIFO) or in a shuffled order; on 8 threads, in a ring,
-// batches are freed by the next thread (cross-thread frees). The library is
+// mimalloc and jemalloc, the same batches: on one thread 256 blocks freed in
+// reverse order (LIFO) or 4096 freed in a shuffled order, which spreads the
+// frees over many pages; on 8 threads, in a ring, batches of 256 are freed by
+// the next thread (cross-thread frees). The library is
 // reached as users reach it: through the shared library.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kBatch = 256;
+constexpr int kShuffledBatch = 4096;
 
 // The peers are opened privately: linking one would replace glibc's malloc
 // in the whole program, and glibc is one of the peers.
@@ -87,17 +89,18 @@ struct Resident {
 template <class A>
 void OneThread(benchmark::State& state, const A& a, bool shuffled) {
   Resident<A> keep{a};
-  std::vector<void*> cells(kBatch);
-  std::vector<int> order(kBatch);
+  const int n = shuffled ? kShuffledBatch : kBatch;
+  std::vector<void*> cells(n);
+  std::vector<int> order(n);
   std::iota(order.begin(), order.end(), 0);
   std::reverse(order.begin(), order.end());
   if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(7));
   for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) cells[i] = a.New();
+    for (int i = 0; i < n; ++i) cells[i] = a.New();
     benchmark::DoNotOptimize(cells.data());
     for (int i : order) a.Del(cells[i]);
   }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(state.iterations() * n);
 }
 
 // A ring of mailboxes: each thread offers its batch to the next thread and
