@@ -398,50 +398,66 @@ namespace {
 // The common case reads one line of the class and writes only the slot's
 // own lines: its byte counter, its record and the page's trailer.
 // Cross-thread frees are drained in batches, once the carve pointer and the
-// free list of the first partially free page are used up. `off` is the
-// static offset of the thread's record, or 0 to reach it through its call.
+// free list of the first partially free page are used up.
 namespace {
 
-[[gnu::always_inline]] inline void* InlineNew(QORZULNewMetaBloc* cls, size_t bytes, intptr_t off) {
-  // The key matches only a request of the class's own size; InlineSlot finds
-  // whether the road is open (never for a key of 0).
-  if (cls && kInlineKeyBase + (uint64_t)bytes == cls->_InlineKey) [[likely]] {
-    const AllocatorThread me = off ? ThreadAt(off) : t_allocator;
-    if (const uint32_t slot = InlineSlot(*cls, me.slot); slot != kNoSlot) [[likely]] {
-      CountByte(cls->_BornBase, cls->_BornSlots.load(std::memory_order_relaxed)[slot]);
-      QORZULPoolRecord& rec = cls->_Records[slot];
-      if (void* cell = PageCellCarve(rec, 8 * cls->_CellWords)) return cell;
-      if (void* cell = PageCellPop(rec, 8 * cls->_CellWords)) return cell;
-      return PageCellNew(*cls, rec, slot);
-    }
+[[gnu::always_inline]] inline void* NewOnSlot(QORZULNewMetaBloc* cls, size_t bytes, uint32_t threadSlot) {
+  if (const uint32_t slot = InlineSlot(*cls, threadSlot); slot != kNoSlot) [[likely]] {
+    CountByte(cls->_BornBase, cls->_BornSlots.load(std::memory_order_relaxed)[slot]);
+    QORZULPoolRecord& rec = cls->_Records[slot];
+    if (void* cell = PageCellCarve(rec, 8 * cls->_CellWords)) return cell;
+    if (void* cell = PageCellPop(rec, 8 * cls->_CellWords)) return cell;
+    return PageCellNew(*cls, rec, slot);
   }
   return NewCell(cls, bytes);
 }
 
-[[gnu::always_inline]] inline void InlineDel(QORZULNewMetaBloc* cls, void* cell, intptr_t off) {
-  if (!cls || !cell) return;
-  const AllocatorThread me = off ? ThreadAt(off) : t_allocator;
-  if (const uint32_t slot = InlineSlot(*cls, me.slot); slot != kNoSlot) [[likely]] {
+[[gnu::always_inline]] inline void DelOnSlot(QORZULNewMetaBloc* cls, void* cell, uint32_t threadSlot,
+                                             uint32_t ownKey) {
+  if (const uint32_t slot = InlineSlot(*cls, threadSlot); slot != kNoSlot) [[likely]] {
     CountByte(cls->_KilledBase, cls->_KilledSlots.load(std::memory_order_relaxed)[slot]);
     *static_cast<uint32_t*>(cell) = kFreedMarker;
-    PageCellDel(*cls, cell, slot, me.ownKey);
+    PageCellDel(*cls, cell, slot, ownKey);
     return;
   }
   DelCell(cls, cell);
 }
 
-// The same roads in a library whose thread-local block lies apart: kept out
-// of the common functions, which then need no frame for the call.
-[[gnu::noinline]] void* NewByCall(QORZULNewMetaBloc* cls, size_t bytes) { return InlineNew(cls, bytes, 0); }
-[[gnu::noinline]] void DelByCall(QORZULNewMetaBloc* cls, void* cell) { InlineDel(cls, cell, 0); }
+// Without a static offset, the same roads from the thread's entry, else with
+// the thread-local read through its call; each kept out of the function that
+// calls it, which then needs no frame for the call.
+[[gnu::noinline]] void* NewByCall(QORZULNewMetaBloc* cls, size_t bytes) {
+  return NewOnSlot(cls, bytes, t_allocator.slot);
+}
+[[gnu::noinline]] void DelByCall(QORZULNewMetaBloc* cls, void* cell) {
+  const AllocatorThread me = t_allocator;
+  DelOnSlot(cls, cell, me.slot, me.ownKey);
+}
+[[gnu::noinline]] void* NewByEntry(QORZULNewMetaBloc* cls, size_t bytes) {
+  uint32_t slot;
+  if (!SlotFromEntry(slot)) [[unlikely]]
+    return NewByCall(cls, bytes);
+  return NewOnSlot(cls, bytes, slot);
+}
+[[gnu::noinline]] void DelByEntry(QORZULNewMetaBloc* cls, void* cell) {
+  uint32_t slot;
+  if (!SlotFromEntry(slot)) [[unlikely]]
+    return DelByCall(cls, cell);
+  DelOnSlot(cls, cell, slot, OwnKey(slot));
+}
 
 }  // namespace
 
 void* qorzulnew(QORZULNewMetaBloc* cls, size_t bytes) {
-  const intptr_t off = StaticOffset();
-  if (!off) [[unlikely]]
-    return NewByCall(cls, bytes);
-  return InlineNew(cls, bytes, off);
+  // The key matches only a request of the class's own size; InlineSlot finds
+  // whether the road is open (never for a key of 0).
+  if (cls && kInlineKeyBase + (uint64_t)bytes == cls->_InlineKey) [[likely]] {
+    const intptr_t off = StaticOffset();
+    if (!off) [[unlikely]]
+      return NewByEntry(cls, bytes);
+    return NewOnSlot(cls, bytes, ThreadAt(off).slot);
+  }
+  return NewCell(cls, bytes);
 }
 
 void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, const char* name,
@@ -454,10 +470,13 @@ void* qorzulnew(QORZULNewMetaBloc*& cls, size_t bytes, int32_t objectsPerBlock, 
 }
 
 void qorzuldel(QORZULNewMetaBloc* const& clsRef, void* cell) {
+  QORZULNewMetaBloc* cls = clsRef;
+  if (!cls || !cell) return;
   const intptr_t off = StaticOffset();
   if (!off) [[unlikely]]
-    return DelByCall(clsRef, cell);
-  InlineDel(clsRef, cell, off);
+    return DelByEntry(cls, cell);
+  const AllocatorThread me = ThreadAt(off);
+  DelOnSlot(cls, cell, me.slot, me.ownKey);
 }
 
 // Wrong-size and oversized cells.

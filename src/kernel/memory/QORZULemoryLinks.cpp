@@ -25,21 +25,24 @@ namespace qor::memory {
 
 __thread AllocatorThread t_allocator;
 std::atomic<intptr_t> g_staticOffset{0};
+constinit std::atomic<uint64_t> g_threadEntries[1u << kThreadEntryBits] = {};
 
 AllocatorThread ThisThreadByCall() { return t_allocator; }
 
 namespace {
+
+// A test that takes the roads of a library opened late turns the proof off.
+std::atomic<bool> g_proofOff{false};
 
 // The static area of a thread is one block that ends at the thread pointer
 // and holds the blocks of the libraries loaded at start, the C library's
 // among them. A block allocated apart for a library opened late never lies
 // inside it. So when the record lies between errno and the thread pointer,
 // the library's block is in the static area: at the same offset in every
-// thread. Otherwise (opened late beyond the C library's block) the record is
-// reached through its call.
+// thread, and proven once for all of them.
 void ProveStaticOffset() {
-  if (g_staticOffset.load(std::memory_order_relaxed)) return;
-  const uintptr_t tp = reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+  if (g_staticOffset.load(std::memory_order_relaxed) || g_proofOff.load(std::memory_order_relaxed)) return;
+  const uintptr_t tp = ThreadPointer();
   const uintptr_t record = reinterpret_cast<uintptr_t>(&t_allocator);
   const uintptr_t error = reinterpret_cast<uintptr_t>(&errno);
   if (error <= record && record + sizeof(AllocatorThread) <= tp)
@@ -58,13 +61,42 @@ uint32_t OtherEntry(uint32_t slot) { return slot == 0 ? 0 : slot - ThreadMax() +
 // The thread's own records may hold cells that others gave back: they go home
 // before the slot is given back.
 __thread bool t_endWatched = false;
+// Set once the thread's end function has run: it may not run again, so the
+// thread takes no entry any more (a later thread with its pointer would read it).
+__thread bool t_ended = false;
+// Set at unload: no end function runs any more.
+std::atomic<bool> g_entriesClosed{false};
 
 void EndOfThread(void*) {
   // The key's value is cleared before this runs: a pooled operation made
   // after it (by a later thread-end function) must arm the key again.
   t_endWatched = false;
-  if (PoolsAlive() && t_allocator.slot != kNoSlot) DrainPendingOf(t_allocator.slot);
+  t_ended = true;
+  const uint32_t s = ThisThread().slot;
+  if (PoolsAlive() && s != kNoSlot) DrainPendingOf(s);
   ReleaseAllocatorSlot();
+}
+
+// The thread's record and, when the thread holds its entry, the entry's copy;
+// a thread without a slot lets its entry go.
+void SetAllocatorSlot(uint32_t slot) {
+  t_allocator = {slot, slot == kNoSlot ? kNoOwnKey : OwnKey(slot)};
+  uint32_t held;
+  if (!SlotFromEntry(held)) return;
+  const uintptr_t tp = ThreadPointer();
+  EntryOf(tp).store(slot == kNoSlot ? 0 : EntryWord(tp, slot), std::memory_order_relaxed);
+}
+
+// Without a static offset, takes the entry of the thread's pointer for its
+// slot when the entry is free and the thread's end will clear it (a thread on
+// a worker's slot has its end watched for it here).
+void TakeEntry() {
+  const uintptr_t tp = ThreadPointer();
+  // The entry word keeps the pointer's bits 6 to 61.
+  if (StaticOffset() || (tp & 63) || tp >> 62 || t_ended || g_entriesClosed.load(std::memory_order_relaxed)) return;
+  if (!WatchThreadEnd()) return;
+  uint64_t free = 0;
+  EntryOf(tp).compare_exchange_strong(free, EntryWord(tp, t_allocator.slot), std::memory_order_relaxed);
 }
 
 qor::os::ThreadEndKey& EndKey() {
@@ -74,11 +106,11 @@ qor::os::ThreadEndKey& EndKey() {
 
 }  // namespace
 
-void WatchThreadEnd() {
+bool WatchThreadEnd() {
   if (t_endWatched) [[likely]]
-    return;
-  t_endWatched = true;
-  EndKey().Set(reinterpret_cast<void*>(uintptr_t(1)));
+    return true;
+  t_endWatched = EndKey().Set(reinterpret_cast<void*>(uintptr_t(1)));
+  return t_endWatched;
 }
 
 uint32_t TakeAllocatorSlot() {
@@ -86,6 +118,7 @@ uint32_t TakeAllocatorSlot() {
   const uint32_t index = ThreadIndex();
   if (index != 0 && index < ThreadMax()) {
     SetAllocatorSlot(index);
+    TakeEntry();
     return index;
   }
   uint32_t entry = kOtherThreadSlots;
@@ -103,13 +136,15 @@ uint32_t TakeAllocatorSlot() {
                         kSrcZULNew, 0);
   const uint32_t slot = entry == 0 ? 0 : ThreadMax() + entry - 1;
   SetAllocatorSlot(slot);
-  // Without a key the slot stays taken after the thread: never shared.
+  // Without a key the slot stays taken after the thread (never shared), and
+  // the thread takes no entry.
   WatchThreadEnd();
+  TakeEntry();
   return slot;
 }
 
 void ReleaseAllocatorSlot() {
-  const uint32_t s = t_allocator.slot;
+  const uint32_t s = ThisThread().slot;
   // What the thread holds for other slots is pushed before the slot can pass on.
   if (s != kNoSlot && PoolsAlive()) FlushCrossFrees(s);
   SetAllocatorSlot(kNoSlot);
@@ -120,7 +155,11 @@ void ReleaseAllocatorSlot() {
   g_otherTaken[entry] = false;
 }
 
-void ForgetAllocatorSlots() { EndKey().Delete(); }
+void ForgetAllocatorSlots() {
+  g_entriesClosed.store(true, std::memory_order_relaxed);
+  EndKey().Delete();
+  for (std::atomic<uint64_t>& e : g_threadEntries) e.store(0, std::memory_order_relaxed);
+}
 
 char SessionDefaultRawProvider() { return Session()._DefaultRawProvider; }
 char SessionDefaultPoolProvider() { return Session()._DefaultPoolProvider; }
@@ -189,6 +228,10 @@ void SetParallelActive(bool on) { zul::multithread::Private::active.store(on, st
 void SetThreadIndex(uint32_t index) {
   zul::ThreadId::SetCurrentForTests(index);
   ReleaseAllocatorSlot();
+}
+intptr_t SetStaticOffset(intptr_t off) {
+  g_proofOff.store(off == 0, std::memory_order_relaxed);
+  return g_staticOffset.exchange(off, std::memory_order_relaxed);
 }
 }  // namespace testing
 

@@ -98,6 +98,7 @@ struct alignas(8) AllocatorThread {
 // The library is opened late (dlopen) and so takes no static TLS: the
 // default model, where each reach of a thread-local is a call.
 extern __thread AllocatorThread t_allocator __attribute__((visibility("hidden")));
+[[gnu::noinline]] AllocatorThread ThisThreadByCall();
 // Once the library's thread-local block is known to lie in the static area,
 // where it sits at one offset from the thread pointer in every thread, that
 // offset (negative); 0 before. See ProveStaticOffset.
@@ -109,8 +110,8 @@ inline intptr_t StaticOffset() {
   return 0;
 #endif
 }
-// The caller's slot and owner key in one read: at the static offset `off`
-// (not 0), as an initial-exec access reads them, or through the call.
+// The caller's record in one read at the static offset `off` (not 0), as an
+// initial-exec access reads it.
 inline AllocatorThread ThreadAt(intptr_t off) {
 #if defined(__x86_64__)
   uint64_t v;
@@ -122,16 +123,41 @@ inline AllocatorThread ThreadAt(intptr_t off) {
   return t_allocator;
 #endif
 }
-[[gnu::noinline]] AllocatorThread ThisThreadByCall();
+// Without a static offset (opened late, or loaded after the C library), the
+// common reads find the slot from the thread pointer: a thread whose end
+// function is armed writes its slot into the entry its thread pointer hashes
+// to, when no other thread holds that entry, and clears it when it gives its
+// slot back or ends. An entry is one word, the thread pointer (64-byte
+// aligned) over 64 with the slot in the top byte, so a thread that finds its
+// own pointer there reads the slot it wrote. Every other thread (one whose
+// entry another holds, one past its end function) reads the thread-local
+// through the call.
+constexpr uint32_t kThreadEntryBits = 10;
+constexpr uint32_t kEntrySlotShift = 56;
+static_assert(kMaxAllocatorSlots < (1u << (64 - kEntrySlotShift)), "a slot fits the entry's top byte");
+extern std::atomic<uint64_t> g_threadEntries[1u << kThreadEntryBits] __attribute__((visibility("hidden")));
+inline uintptr_t ThreadPointer() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
+// Thread pointers lie a stack apart, whole pages.
+inline std::atomic<uint64_t>& EntryOf(uintptr_t tp) {
+  return g_threadEntries[((tp >> 12) ^ (tp >> 22)) & ((1u << kThreadEntryBits) - 1)];
+}
+inline uint64_t EntryWord(uintptr_t tp, uint32_t slot) { return (tp >> 6) | (uint64_t)slot << kEntrySlotShift; }
+// The caller's slot from its entry; false when it holds none.
+inline bool SlotFromEntry(uint32_t& slot) {
+  const uintptr_t tp = ThreadPointer();
+  const uint64_t x = EntryOf(tp).load(std::memory_order_relaxed) ^ (tp >> 6);
+  if (x << (64 - kEntrySlotShift)) [[unlikely]]
+    return false;
+  slot = (uint32_t)(x >> kEntrySlotShift);
+  return true;
+}
+inline uint32_t OwnKey(uint32_t slot) { return (slot << 16) + 2; }
 inline AllocatorThread ThisThread() {
   if (const intptr_t off = StaticOffset()) [[likely]]
     return ThreadAt(off);
+  uint32_t slot;
+  if (SlotFromEntry(slot)) return {slot, OwnKey(slot)};
   return ThisThreadByCall();
-}
-inline uint32_t OwnKey(uint32_t slot) { return (slot << 16) + 2; }
-inline void SetAllocatorSlot(uint32_t slot) {
-  t_allocator.slot = slot;
-  t_allocator.ownKey = slot == kNoSlot ? kNoOwnKey : OwnKey(slot);
 }
 uint32_t TakeAllocatorSlot();
 inline uint32_t AllocatorSlot() {
@@ -143,10 +169,11 @@ inline uint32_t AllocatorSlot() {
 // cells stay with the slot for the next thread that takes it.
 void ReleaseAllocatorSlot();
 // Makes the end of the calling thread run the slot's end work (its pending
-// records drained, the cells it holds for other slots pushed), also for a
-// thread on a worker's slot.
-void WatchThreadEnd();
-// At unload: no thread end gives a slot back any more.
+// records drained, the cells it holds for other slots pushed, its entry
+// cleared), also for a thread on a worker's slot; false when it cannot.
+bool WatchThreadEnd();
+// At unload: no thread end gives a slot back any more, and no thread keeps
+// or takes an entry.
 void ForgetAllocatorSlots();
 
 // Raisers: out-of-memory for a byte count, and the null-pointer error.

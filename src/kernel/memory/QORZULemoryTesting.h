@@ -12,6 +12,9 @@ uint32_t SetSessionFlags(uint32_t flags);
 void SetSessionStrategy(int32_t strategy);
 void SetParallelActive(bool on);
 void SetThreadIndex(uint32_t index);
+// The record's static offset, 0 for the roads of a library opened late;
+// returns the previous one. Only while no other thread allocates.
+intptr_t SetStaticOffset(intptr_t off);
 
 }  // namespace qor::memory::testing
 
