@@ -2,8 +2,6 @@
 // probed from a thread pinned to it, so only usable processors are counted.
 #include "QORMathematics/QORCpuQuery.h"
 
-#include <cpuid.h>
-
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/QOROsAffinity.h"
+#include "platform/os/QOROsProcessorFeatures.h"
 
 namespace {
 
@@ -22,31 +21,16 @@ void Report(const char* what) {
   std::fflush(stdout);
 }
 
-struct Regs {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-};
+using qor::os::ProcessorFeatures;
 
-Regs Cpuid(unsigned leaf, unsigned sub = 0) {
-  Regs r;
-  __cpuid_count(leaf, sub, r.a, r.b, r.c, r.d);
-  return r;
-}
-
-uint32_t ProbeX2Apic() { return Cpuid(0xB).d; }
-uint32_t ProbeLegacyApic() { return Cpuid(1).b >> 24; }
+uint32_t ProbeX2Apic() { return qor::os::CurrentX2ApicId(); }
+uint32_t ProbeLegacyApic() { return qor::os::CurrentInitialApicId(); }
 
 enum class Vendor { Other, Intel, Amd };
 
-Vendor ReadVendor(unsigned& maxLeaf) {
-  Regs r = Cpuid(0);
-  maxLeaf = r.a;
-  char name[13];
-  std::memcpy(name, &r.b, 4);
-  std::memcpy(name + 4, &r.d, 4);
-  std::memcpy(name + 8, &r.c, 4);
-  name[12] = 0;
-  if (std::strcmp(name, "GenuineIntel") == 0) return Vendor::Intel;
-  if (std::strcmp(name, "AuthenticAMD") == 0) return Vendor::Amd;
+Vendor ReadVendor(const ProcessorFeatures& f) {
+  if (std::strcmp(f.vendor, "GenuineIntel") == 0) return Vendor::Intel;
+  if (std::strcmp(f.vendor, "AuthenticAMD") == 0) return Vendor::Amd;
   return Vendor::Other;
 }
 
@@ -59,40 +43,40 @@ struct ApicLayout {
 };
 
 // Leaf 0xB with its thread (type 1) and core (type 2) levels, when present.
-bool ReadExtendedTopology(unsigned maxLeaf, ApicLayout& out) {
-  if (maxLeaf < 0xB) return false;
-  Regs smt = Cpuid(0xB, 0), core = Cpuid(0xB, 1);
-  if (((smt.c >> 8) & 0xFF) != 1 || ((core.c >> 8) & 0xFF) != 2) return false;
-  out.threadWidth = smt.a & 0xF;
-  out.coreWidth = core.a & 0xF;
+bool ReadExtendedTopology(const ProcessorFeatures& f, ApicLayout& out) {
+  if (!f.HasMaxLeaf(0xB)) return false;
+  const qor::os::CpuidRegs& smt = f.topology[0];
+  const qor::os::CpuidRegs& core = f.topology[1];
+  if (((smt.ecx >> 8) & 0xFF) != 1 || ((core.ecx >> 8) & 0xFF) != 2) return false;
+  out.threadWidth = smt.eax & 0xF;
+  out.coreWidth = core.eax & 0xF;
   out.probe = &ProbeX2Apic;
   return true;
 }
 
-bool ReadApicLayout(Vendor vendor, unsigned maxLeaf, ApicLayout& out) {
+bool ReadApicLayout(Vendor vendor, const ProcessorFeatures& f, ApicLayout& out) {
   if (vendor == Vendor::Intel) {
-    if (!(Cpuid(1).d & (1u << 28))) {
+    if (!(f.leaf1.edx & (1u << 28))) {
       out.flat = true;
       return true;
     }
-    return ReadExtendedTopology(maxLeaf, out);
+    return ReadExtendedTopology(f, out);
   }
   // AMD: the core width of leaf 0x80000008 covers the SMT siblings too, so
   // taken alone it would count every logical processor as a core. Prefer the
   // thread and core levels of leaf 0xB, else the threads per core of
   // 0x8000001E.
-  if (ReadExtendedTopology(maxLeaf, out)) return true;
-  unsigned maxExt = Cpuid(0x80000000).a;
-  unsigned width = maxExt >= 0x80000008 ? (Cpuid(0x80000008).c >> 12) & 0xF : 0;
+  if (ReadExtendedTopology(f, out)) return true;
+  unsigned width = f.HasExtendedLeaf(0x80000008u) ? (f.extended8.ecx >> 12) & 0xF : 0;
   if (width == 0) {
     out.flat = true;
     return true;
   }
   out.coreWidth = width;
   out.threadWidth = 0;
-  bool topoext = maxExt >= 0x80000001 && (Cpuid(0x80000001).c & (1u << 22));
-  if (topoext && maxExt >= 0x8000001E) {
-    unsigned perCore = ((Cpuid(0x8000001E).b >> 8) & 0xFF) + 1;
+  bool topoext = f.HasExtendedLeaf(0x80000001u) && (f.extended1.ecx & (1u << 22));
+  if (topoext && f.HasExtendedLeaf(0x8000001Eu)) {
+    unsigned perCore = ((f.extended1E.ebx >> 8) & 0xFF) + 1;
     while ((1u << out.threadWidth) < perCore && out.threadWidth < width) ++out.threadWidth;
   }
   out.probe = &ProbeLegacyApic;
@@ -140,15 +124,15 @@ QORCpuQuery::QORCpuQuery() {
   }
   const int count = static_cast<int>(cpus.size());
 
-  unsigned maxLeaf = 0;
-  Vendor vendor = ReadVendor(maxLeaf);
+  const ProcessorFeatures& features = qor::os::ProcessorFeaturesTable();
+  Vendor vendor = ReadVendor(features);
   if (vendor == Vendor::Other) {
     Report("GetMaker failed");
     return;
   }
 
   ApicLayout layout;
-  if (!ReadApicLayout(vendor, maxLeaf, layout)) {
+  if (!ReadApicLayout(vendor, features, layout)) {
     Report("GetApicBits failed");
     Report("GetPhysicalTopology failed");
     return;

@@ -5,14 +5,14 @@
 // the exported switch itself unmasks as asked.
 #include "linalg/cpu/QORFloatMode.h"
 
-#include <cpuid.h>
 #include <xmmintrin.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "QORMathematics/QORMathProcessor.h"
+#include "platform/hostsys/QORGetEnv.h"
+#include "platform/os/QOROsProcessorFeatures.h"
 
 extern "C" {
 QOR_API int32_t QORIsAntiRadar = 0;
@@ -32,9 +32,9 @@ std::mutex& RadarSection() {
 }
 
 int32_t PrefetchDistanceFromL2() {
-  unsigned a, b, c, d;
-  if (!__get_cpuid(0x80000006u, &a, &b, &c, &d)) return PrefetchDistanceForL2(0);
-  return PrefetchDistanceForL2(c >> 16);
+  const qor::os::ProcessorFeatures& f = qor::os::ProcessorFeaturesTable();
+  if (!f.HasExtendedLeaf(0x80000006u)) return PrefetchDistanceForL2(0);
+  return PrefetchDistanceForL2(f.extended6.ecx >> 16);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void GuardedRadarOff() {
 
 bool FPExceptionsTestMode() {
   static const bool on = [] {
-    const char* v = std::getenv("QORFPExceptions");
+    const char* v = QORGetEnv("QORFPExceptions");
     return v != nullptr && std::strcmp(v, "TRUE") == 0;
   }();
   return on;

@@ -1,12 +1,11 @@
 // Vendor and instruction-set flags read by every kernel of the dense layer.
 #include "QORMathematics/QORMathProcessor.h"
 
-#include <cpuid.h>
-
 #include <algorithm>
 
 #include "linalg/cpu/QORTimeStamp.h"
 #include "platform/os/QOROsProcess.h"
+#include "platform/os/QOROsProcessorFeatures.h"
 
 extern "C" {
 QOR_API int32_t QORIsAmd = 0;
@@ -17,12 +16,6 @@ QOR_API int32_t QORPrefetchDistance = 512;
 }
 
 namespace {
-
-uint64_t ReadXcr0() {
-  uint32_t lo, hi;
-  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  return (uint64_t(hi) << 32) | lo;
-}
 
 uint64_t MonotonicRawNs(bool& ok) {
   uint64_t ns = 0;
@@ -42,16 +35,15 @@ struct Probe {
 
 const Probe& Probed() {
   static const Probe probe = [] {
+    const qor::os::ProcessorFeatures& f = qor::os::ProcessorFeaturesTable();
     Probe p{};
-    unsigned a, b, c, d;
-    __cpuid(0, a, b, c, d);
-    p.amd = (c == 0x444D4163u) ? 1 : 0;  // "cAMD", the tail of "AuthenticAMD"
-    __cpuid(1, a, b, c, d);
+    p.amd = f.IsAmd() ? 1 : 0;
+    const unsigned c = f.leaf1.ecx;
     p.ecx1 = c;
     p.fma = int32_t(c & 0x1000u);
     p.sse3 = int32_t(c & 1u);
     constexpr unsigned kXsaveOsxsaveAvx = (1u << 26) | (1u << 27) | (1u << 28);
-    p.avx = (c & kXsaveOsxsaveAvx) == kXsaveOsxsaveAvx && (ReadXcr0() & 6u) == 6u ? 6 : 0;
+    p.avx = (c & kXsaveOsxsaveAvx) == kXsaveOsxsaveAvx && f.OsSavesAvx() ? 6 : 0;
     return p;
   }();
   return probe;

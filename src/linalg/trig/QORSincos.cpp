@@ -1,6 +1,5 @@
 // Sine and cosine: the coefficient block, the processor test, the scalar forms
 // and the array dispatch.
-#include <cpuid.h>
 #include <emmintrin.h>
 
 #include <cmath>
@@ -8,6 +7,7 @@
 
 #include "QORMathematics/QORMathSincos.h"
 #include "linalg/trig/QORSincosForms.h"
+#include "platform/os/QOROsProcessorFeatures.h"
 
 namespace {
 
@@ -27,12 +27,6 @@ constexpr SincosBlock MakeBlock() {
 
 // Constant from the start: nothing is copied, so no reader can see it half made.
 constexpr SincosBlock kBlock = MakeBlock();
-
-uint64_t ReadXcr0() {
-  uint32_t lo, hi;
-  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  return (uint64_t(hi) << 32) | lo;
-}
 
 // The truncating conversion of the processor: out of range or NaN gives the
 // integer indefinite value, whatever the rounding mode.
@@ -79,14 +73,12 @@ const SincosBlock* QORSincosBlock = nullptr;
 }
 
 QOR_EXTERN_C int QORMathAvx(void) {
-  unsigned a, b, c, d;
-  __cpuid(0, a, b, c, d);
-  const bool amd = c == 0x444D4163u;  // "cAMD"
-  __cpuid(1, a, b, c, d);
+  const qor::os::ProcessorFeatures& f = qor::os::ProcessorFeaturesTable();
+  const unsigned c = f.leaf1.ecx;
   QORSincosHasSSE41 = int(c & 0x80000u);
   constexpr unsigned kXsaveOsxsaveAvx = (1u << 26) | (1u << 27) | (1u << 28);
-  if (amd || (c & kXsaveOsxsaveAvx) != kXsaveOsxsaveAvx) return 0;
-  return (ReadXcr0() & 6u) == 6u ? 6 : 0;
+  if (f.IsAmd() || (c & kXsaveOsxsaveAvx) != kXsaveOsxsaveAvx) return 0;
+  return f.OsSavesAvx() ? 6 : 0;
 }
 
 QOR_EXTERN_C const void* QORSincosInit(void) {

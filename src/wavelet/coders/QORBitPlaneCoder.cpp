@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/QOROsProcessorFeatures.h"
+
 namespace qor::wavelet {
 
 namespace {
@@ -40,7 +42,7 @@ __attribute__((target("sse4.1"))) uint32_t MaxMagnitudeSse41(const int* v, int64
 }
 
 uint32_t MaxMagnitude(const int* v, int64_t n) {
-  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  static const bool sse41 = (qor::os::ProcessorFeaturesTable().leaf1.ecx & (1u << 19)) != 0;
   return (n >= 8 && sse41) ? MaxMagnitudeSse41(v, n) : MaxMagnitudeScalar(v, n);
 }
 

@@ -1,3 +1,4 @@
+#include <cpuid.h>
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -8,7 +9,10 @@
 #include <thread>
 
 #include "QORMathematics/QORMathProcessor.h"
+#include "QORMathematics/QORMathSincos.h"
 #include "linalg/cpu/QORFloatMode.h"
+#include "linalg/kernels/QORAvxProbe.h"
+#include "linalg/trig/QORSincosForms.h"
 
 namespace {
 
@@ -51,6 +55,45 @@ TEST(ProcessorFlags, AgreeWithProcCpuinfo) {
   EXPECT_EQ(QORIsFMA, info.flags.count("fma") ? 4096 : 0);
   // The kernel lists avx only when it enables the extended state.
   EXPECT_EQ(QORIsAVX, info.flags.count("avx") ? 6 : 0);
+  QORIsSSE3 = saved[0], QORIsFMA = saved[1], QORIsAVX = saved[2];
+}
+
+// The dense layer's road answers, worked out here from the processor's own
+// CPUID and XGETBV answers with each road's rule.
+struct DirectProbe {
+  unsigned ecx1 = 0, ebx7 = 0;
+  bool amd = false;
+  uint64_t xcr0 = 0;
+  DirectProbe() {
+    unsigned a, b, c, d;
+    __cpuid(0, a, b, c, d);
+    amd = c == 0x444D4163u;
+    __cpuid(1, a, b, ecx1, d);
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) ebx7 = b;
+    if (ecx1 & (1u << 27)) {
+      uint32_t lo, hi;
+      __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+      xcr0 = (uint64_t(hi) << 32) | lo;
+    }
+  }
+};
+
+TEST(ProcessorFlags, RoadsGiveWhatTheirOwnProbesGave) {
+  const int32_t saved[3] = {QORIsSSE3, QORIsFMA, QORIsAVX};
+  const DirectProbe p;
+  constexpr unsigned kXsaveOsxsaveAvx = (1u << 26) | (1u << 27) | (1u << 28);
+  const int avx = (p.ecx1 & kXsaveOsxsaveAvx) == kXsaveOsxsaveAvx && (p.xcr0 & 6u) == 6u ? 6 : 0;
+  EXPECT_EQ(QORInitIsAmd(), p.amd ? 1 : 0);
+  QORInitIsSSE3();
+  EXPECT_EQ(QORIsAVX, avx);  // on every vendor
+  EXPECT_EQ(QORIsFMA, int32_t(p.ecx1 & 0x1000u));
+  EXPECT_EQ(QORMathAvx(), p.amd ? 0 : avx);
+  EXPECT_EQ(QORSincosHasSSE41, int(p.ecx1 & 0x80000u));
+
+  constexpr unsigned kOsxsaveAvx = (1u << 27) | (1u << 28);
+  const bool avx256 = (p.ecx1 & kOsxsaveAvx) == kOsxsaveAvx && (p.xcr0 & 6u) == 6u;
+  EXPECT_EQ(qor::linalg::HasAvx256(), avx256);
+  EXPECT_EQ(qor::linalg::HasAvx512(), avx256 && (p.ebx7 & (1u << 16)) && (p.xcr0 & 0xE6u) == 0xE6u);
   QORIsSSE3 = saved[0], QORIsFMA = saved[1], QORIsAVX = saved[2];
 }
 
@@ -146,6 +189,14 @@ class FloatModeSwitch : public ::testing::Test {
   int32_t savedGuard_ = 0, savedCount_ = 0;
   uint32_t savedMxcsr_ = 0;
 };
+
+TEST_F(FloatModeSwitch, SetUpTakesThePrefetchDistanceOfTheSecondLevelCache) {
+  unsigned a, b, c = 0, d;
+  const unsigned l2Kb = __get_cpuid(0x80000006u, &a, &b, &c, &d) ? c >> 16 : 0;
+  qor::linalg::RadarOn(false);
+  qor::linalg::RadarOff();
+  EXPECT_EQ(QORPrefetchDistance, qor::linalg::PrefetchDistanceForL2(l2Kb));
+}
 
 TEST_F(FloatModeSwitch, NestsAndRestoresOnTheLastClose) {
   AntiRadar();

@@ -16,6 +16,7 @@
 #include "wavelet/transform/QORWaveletLineRoad.h"
 #include "wavelet/transform/QORWaveletRowOps.h"
 #include "wavelet/transform/QORWaveletTransform.h"
+#include "wavelet/transform/avx/QORWaveletAvx.h"
 
 namespace qw = qor::wavelet;
 using qw::Road;
@@ -149,4 +150,13 @@ TEST(WaveletLineRoad, RunsMatchTheScalarExpressions) {
           }
         }
       }
+}
+
+// A wide run is taken exactly where the compiler's processor model has its
+// set, the system saving the registers included.
+TEST(WaveletLineRoad, WideRunsFollowTheProcessorModel) {
+  __builtin_cpu_init();
+  EXPECT_EQ(qw::avx::Usable(), __builtin_cpu_supports("avx") != 0);
+  EXPECT_EQ(qw::avx::Usable2(), __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(qw::avx::Usable512(), __builtin_cpu_supports("avx512f") != 0);
 }
