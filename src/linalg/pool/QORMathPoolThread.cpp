@@ -25,6 +25,7 @@
 #include "linalg/cpu/QORTimeStamp.h"
 #include "linalg/pool/QORPoolSpin.h"
 #include "linalg/pool/QORPoolSystem.h"
+#include "platform/hostsys/QORGetEnv.h"
 #include "platform/os/QOROsAffinity.h"
 #include "platform/os/QOROsProcess.h"
 #include "platform/os/QOROsThreads.h"
@@ -110,7 +111,7 @@ void QORMathPoolThread::UseThreads(int64_t count, int64_t log, int64_t powerOf2)
 
 QORMathPoolThread::QORMathPoolThread() {
   QORInitIsAmd();
-  _MaxThreads = qor::linalg::pool::ParseThreadCount(std::getenv("OMP_NUM_THREADS"));
+  _MaxThreads = qor::linalg::pool::ParseThreadCount(QORGetEnv("OMP_NUM_THREADS"));
   {
     QORCpuQuery query;
     _Cores = std::max<int64_t>(1, query.GetCores());
