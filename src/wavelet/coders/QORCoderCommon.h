@@ -1,14 +1,17 @@
-// Pieces the Huffman and range coders share: where a decoder may write, and
-// how a value finds its table entry during encoding.
+// Pieces the Huffman and range coders share: the head of their streams, where
+// a decoder may write, and how a value finds its table entry during encoding.
 #ifndef QOR_wavelet_coders_QORCoderCommon_h
 #define QOR_wavelet_coders_QORCoderCommon_h
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "wavelet/coders/QORCodedRegion.h"
+#include "wavelet/coders/QORCoderStreams.h"
 #include "wavelet/coders/QORSymbolTable.h"
 #include "wavelet/coders/QORValueMap.h"
 
@@ -91,6 +94,43 @@ class ValueIndex {
 
 inline int32_t ReadValue(const int* image, int64_t p) { return image[p]; }
 inline int32_t ReadValue(const char* image, int64_t p) { return static_cast<signed char>(image[p]); }
+
+// Calls fn(i) for every position of the region in coding order, i the table
+// index of the value there.
+template <class Elem, class Fn>
+void ForEachEntry(const Elem* image, const CodedRegion& region, const SymbolTable& table, bool byteForm, Fn fn) {
+  const ValueIndex index(table, byteForm);
+  region.ForEach([&](int64_t p) { fn(index(ReadValue(image, p))); });
+}
+
+// The head of a stream: the value count n and the entry count as 32-bit
+// words, the coder's own 32-bit words, the entry widths, then the entries.
+inline void WriteStreamHead(ByteWriter& w, uint32_t n, std::initializer_list<uint32_t> words,
+                            const SymbolTable& table) {
+  const EntryWidths widths = ChooseEntryWidths(table);
+  w.PutLE(4, n);
+  w.PutLE(4, static_cast<uint32_t>(table.size()));
+  for (uint32_t word : words) w.PutLE(4, word);
+  w.PutByte(static_cast<uint8_t>(widths.vb));
+  w.PutByte(static_cast<uint8_t>(widths.fb));
+  WriteEntries(w, table, widths);
+}
+
+// Reads a head with `wordCount` words of the coder. False when it is cut
+// short or damaged, or declares more values than the target holds or more
+// entries than values (the byte form always has 256) or than maxEntries:
+// those are checked before the table is read, so a damaged count cannot
+// size a huge one.
+inline bool ReadStreamHead(ByteReader& r, const DecodeTarget& target, uint32_t maxEntries, uint32_t& n,
+                           uint32_t* words, size_t wordCount, SymbolTable& table) {
+  uint32_t m = 0, vb = 0, fb = 0;
+  if (!r.ReadLE(4, n) || !r.ReadLE(4, m)) return false;
+  for (size_t i = 0; i < wordCount; ++i)
+    if (!r.ReadLE(4, words[i])) return false;
+  if (!r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return false;
+  if (n > INT32_MAX || !FitsTarget(target, n) || m > std::max<uint32_t>(n, 256) || m > maxEntries) return false;
+  return ReadEntries(r, m, vb, fb, table);
+}
 
 }  // namespace qor::wavelet
 

@@ -144,20 +144,11 @@ int Encode(const Elem* image, const CodedRegion& region, const SymbolTable& tabl
   if (!AssignCodes(BuildTree(table), table.size(), codes)) return -1;
 
   ByteWriter w(out, LimitFromLength(outCapacity));
-  const EntryWidths widths = ChooseEntryWidths(table);
-  w.PutLE(4, static_cast<uint32_t>(n));
-  w.PutLE(4, static_cast<uint32_t>(table.size()));
-  w.PutByte(static_cast<uint8_t>(widths.vb));
-  w.PutByte(static_cast<uint8_t>(widths.fb));
-  WriteEntries(w, table, widths);
+  WriteStreamHead(w, static_cast<uint32_t>(n), {}, table);
   if (!w.Ok()) return -1;
 
-  const ValueIndex index(table, byteForm);
   BitWriter bits(w);
-  region.ForEach([&](int64_t p) {
-    const Code& c = codes[index(ReadValue(image, p))];
-    bits.Put(c.reversed, c.length);
-  });
+  ForEachEntry(image, region, table, byteForm, [&](uint32_t i) { bits.Put(codes[i].reversed, codes[i].length); });
   bits.Finish();
   if (!w.Ok() || w.Size() > static_cast<size_t>(INT32_MAX)) return -1;
   return static_cast<int>(w.Size());
@@ -166,14 +157,10 @@ int Encode(const Elem* image, const CodedRegion& region, const SymbolTable& tabl
 template <class Elem>
 int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeTarget& target) {
   ByteReader r(in, LimitFromLength(inLength));
-  uint32_t n = 0, m = 0, vb = 0, fb = 0;
-  if (!r.ReadLE(4, n) || !r.ReadLE(4, m) || !r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return -1;
-  // Checked before the table is read: a table has no more entries than
-  // values (the byte form always 256), so a damaged count cannot size a huge
-  // one.
-  if (n > INT32_MAX || !FitsTarget(target, n) || m > std::max<uint32_t>(n, 256)) return -1;
+  uint32_t n = 0;
   SymbolTable table;
-  if (!ReadEntries(r, m, vb, fb, table)) return -1;
+  if (!ReadStreamHead(r, target, UINT32_MAX, n, nullptr, 0, table)) return -1;
+  const uint32_t m = static_cast<uint32_t>(table.size());
   if (n > 0 && m == 0) return -1;  // no tree to walk
 
   std::vector<Node> nodes = BuildTree(table);

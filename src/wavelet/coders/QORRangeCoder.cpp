@@ -78,13 +78,7 @@ int Encode(const Elem* image, const CodedRegion& region, SymbolTable table, bool
   }
 
   ByteWriter w(out, LimitFromLength(outCapacity));
-  const EntryWidths widths = ChooseEntryWidths(table);
-  w.PutLE(4, static_cast<uint32_t>(n));
-  w.PutLE(4, static_cast<uint32_t>(m));
-  w.PutLE(4, static_cast<uint32_t>(total));
-  w.PutByte(static_cast<uint8_t>(widths.vb));
-  w.PutByte(static_cast<uint8_t>(widths.fb));
-  WriteEntries(w, table, widths);
+  WriteStreamHead(w, static_cast<uint32_t>(n), {static_cast<uint32_t>(total)}, table);
   if (!w.Ok()) return -1;
 
   CarryWriter bytes(w);
@@ -95,10 +89,8 @@ int Encode(const Elem* image, const CodedRegion& region, SymbolTable table, bool
     lo = next;
   };
   if (n > 0) {
-    const ValueIndex index(table, byteForm);
     const uint32_t last = static_cast<uint32_t>(m - 1);
-    region.ForEach([&](int64_t p) {
-      const uint32_t i = index(ReadValue(image, p));
+    ForEachEntry(image, region, table, byteForm, [&](uint32_t i) {
       const uint32_t r = range >> 15;
       const uint32_t d = r * low[i];
       range = (i == last) ? range - d : r * high[i] - d;
@@ -130,14 +122,10 @@ int Encode(const Elem* image, const CodedRegion& region, SymbolTable table, bool
 template <class Elem>
 int Decode(const unsigned char* in, int64_t inLength, Elem* image, const DecodeTarget& target) {
   ByteReader r(in, LimitFromLength(inLength));
-  uint32_t n = 0, m = 0, total = 0, vb = 0, fb = 0;
-  if (!r.ReadLE(4, n) || !r.ReadLE(4, m) || !r.ReadLE(4, total) || !r.ReadLE(1, vb) || !r.ReadLE(1, fb)) return -1;
-  // Checked before the table is read: a table has no more entries than
-  // values (the byte form always 256), so a damaged count cannot size a huge
-  // one.
-  if (n > INT32_MAX || !FitsTarget(target, n) || m > std::max<uint32_t>(n, 256) || m > kMaxEntries) return -1;
+  uint32_t n = 0, total = 0;
   SymbolTable table;
-  if (!ReadEntries(r, m, vb, fb, table)) return -1;
+  if (!ReadStreamHead(r, target, kMaxEntries, n, &total, 1, table)) return -1;
+  const uint32_t m = static_cast<uint32_t>(table.size());
 
   std::vector<uint32_t> low, high;
   if (n > 0) {
