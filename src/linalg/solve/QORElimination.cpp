@@ -70,8 +70,8 @@ QOR_EXTERN_C int QORLinearSolveA02(double* A, double* B, double eps, int n, int 
                                    QORAvxMaskRow* masks, QORLinearDispatchFunction dispatch) {
   if (n <= 0) return -1;
   const int64_t ld = (int64_t(n) + 3) & ~int64_t(3);
-  const int result =
-      qor::linalg::Eliminate(qor::linalg::AvxSolveRoad{masks}, A, B, eps, n, nrhs, ld, logThreads, maxThreads, dispatch);
+  const qor::linalg::AvxSolveRoad road{masks};
+  const int result = qor::linalg::Eliminate(road, A, B, eps, n, nrhs, ld, logThreads, maxThreads, dispatch);
   QORAvxTransition();
   return result;
 }

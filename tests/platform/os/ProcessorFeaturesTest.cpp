@@ -55,7 +55,8 @@ TEST(ProcessorFeatures, TableHoldsTheLeavesTheProcessorGives) {
   const unsigned maxExt = __get_cpuid_max(0x80000000u, nullptr);
   EXPECT_EQ(f.maxExtendedLeaf, maxExt);
   const std::pair<unsigned, const CpuidRegs*> extended[] = {
-      {0x80000001u, &f.extended1}, {0x80000006u, &f.extended6}, {0x80000008u, &f.extended8}, {0x8000001Eu, &f.extended1E}};
+      {0x80000001u, &f.extended1}, {0x80000006u, &f.extended6},
+      {0x80000008u, &f.extended8}, {0x8000001Eu, &f.extended1E}};
   for (auto [leaf, regs] : extended) {
     // Leaf 0x8000001E names the reading processor, but for its threads per core.
     if (maxExt >= leaf) {
