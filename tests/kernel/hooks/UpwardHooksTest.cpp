@@ -3,7 +3,10 @@
 #include <cstring>
 #include <ostream>
 
+#include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORUnicodeString.h"
+#include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULDynamic.h"
 #include "kernel/hooks/QORKernelHooks.h"
 
 namespace {
@@ -52,6 +55,31 @@ TEST(UpwardHooks, DefaultsDoNothingAndAnswerOff) {
 TEST(UpwardHooks, EveryEntryIsFilledOnceLoaded) {
   for (std::size_t i = 0; i < kEntries; ++i)
     EXPECT_NE(Entry(qor::kernel::Upward(), i), Entry(qor::kernel::kDefaultUpwardHooks, i)) << "entry " << i;
+}
+
+// What the kernel does when it is called before the table is filled (a
+// static initialiser of the library, a host calling early): it works, and
+// fires none of the layers above.
+TEST(UpwardHooks, TheKernelRunsOnTheDefaults) {
+  struct Swap {
+    UpwardHooks filled = qor::kernel::g_upward;
+    Swap() { qor::kernel::g_upward = qor::kernel::kDefaultUpwardHooks; }
+    ~Swap() { qor::kernel::g_upward = filled; }
+  };
+  const int32_t hooksBefore = qorzulthrow_number();
+  const int thrownBefore = QORZULThrowCount(QORZULThrowCount_Thrown);
+  {
+    Swap defaults;
+    try {
+      QORZULnull(R"(Mathematics\YN000MAT.m\src\QORCaller)", 7);
+      ADD_FAILURE() << "no throw";
+    } catch (QORMathIntError::ThrowSmartPtr& e) {
+      EXPECT_STREQ(e->GetMsgId(), "MathIntNullPointer_ERR_100");
+    }
+    EXPECT_EQ(QORZULDynamicFunction(nullptr, nullptr), nullptr);
+  }
+  EXPECT_EQ(QORZULThrowCount(QORZULThrowCount_Thrown), thrownBefore + 1);
+  EXPECT_EQ(qorzulthrow_number(), hooksBefore);
 }
 
 }  // namespace
