@@ -2,10 +2,13 @@
 
 #include <ostream>
 
+#include "QORMathematics/QORCallCount.h"
+
 #include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULDebugHooks.h"
+#include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULLevel1Operator.h"
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
@@ -40,6 +43,14 @@ void CreationStack(int depth) {
   if (std::ostream* os = QORMathJQT::MayBeHelpFull()) {
     *os << "Error creation with stack number " << number << std::endl;
   }
+}
+
+bool UnderHarness() { return QORZULIsUnderJQT::IsUnderJQT(0, 0, nullptr, nullptr) != 0; }
+
+void* CountedMalloc(int bytes, int tag) {
+  QORCallCount relay;
+  if (tag) relay.SetForcedTag(tag);
+  return relay.Malloc(bytes);
 }
 
 void MakeMeasurement() { QORPEVMeasure::GetSingleton(false); }
@@ -103,6 +114,13 @@ void FillKernelHooks() {
   h.makeMeasurement = &MakeMeasurement;
   h.historyFileName = &HistoryFileName;
   h.installStreamHook = &InstallStreamHook;
+
+  h.dumpMemory = &QORMathJQT::DumpMemory;
+  h.poolCellNew = &QORMathJQT::lognew;
+  h.poolCellDel = &QORMathJQT::logdel;
+  h.underHarness = &UnderHarness;
+  h.countedMalloc = &CountedMalloc;
+  h.safeProbe = &qorzulforcesafeIPR;
 }
 
 }  // namespace qor::instrumentation

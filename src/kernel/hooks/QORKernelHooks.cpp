@@ -1,5 +1,7 @@
 #include "kernel/hooks/QORKernelHooks.h"
 
+#include <cstdlib>
+
 namespace qor::kernel {
 
 namespace {
@@ -25,6 +27,10 @@ int ZeroInt() { return 0; }
 void NoStack(int) {}
 void NoLog(QORError*) {}
 bool NoName(QORUnicodeString&) { return false; }
+std::ostream& NoDump(std::ostream& stream, unsigned int) { return stream; }
+void NoCellNotice(QORZULemoryPOOL*, double*, QORZULNewMetaBloc*) {}
+void* PlainMalloc(int bytes, int) { return std::malloc((size_t)bytes); }
+int32_t NoProbe(const unsigned char*, int32_t) { return 0; }
 
 }  // namespace
 
@@ -62,6 +68,12 @@ constexpr UpwardHooks kDefaults = {
     .makeMeasurement = &Nothing,
     .historyFileName = &NoName,
     .installStreamHook = &Nothing,
+    .dumpMemory = &NoDump,
+    .poolCellNew = &NoCellNotice,
+    .poolCellDel = &NoCellNotice,
+    .underHarness = &No,
+    .countedMalloc = &PlainMalloc,
+    .safeProbe = &NoProbe,
 };
 
 const UpwardHooks kDefaultUpwardHooks = kDefaults;

@@ -10,6 +10,7 @@
 #ifndef QOR_kernel_hooks_QORKernelHooks_h
 #define QOR_kernel_hooks_QORKernelHooks_h
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -17,6 +18,8 @@ class QORError;
 class QORUnicodeString;
 class QORZULOperator;
 class QORZULOutput;
+class QORZULemoryPOOL;
+class QORZULNewMetaBloc;
 
 namespace qor::kernel {
 
@@ -66,6 +69,19 @@ struct UpwardHooks {
   // The history file's name when the measurement follows the history.
   bool (*historyFileName)(QORUnicodeString& name);
   void (*installStreamHook)();
+
+  // ---- the allocators
+  // The test support's dump of the memory at `level`; the stream as it was when none.
+  std::ostream& (*dumpMemory)(std::ostream& stream, unsigned int level);
+  // The test support told of a cell of a block or synchronous pool.
+  void (*poolCellNew)(QORZULemoryPOOL* pool, double* cell, QORZULNewMetaBloc* cls);
+  void (*poolCellDel)(QORZULemoryPOOL* pool, double* cell, QORZULNewMetaBloc* cls);
+  bool (*underHarness)();  // the test driver runs this process
+  // A block of the C heap through the call-count relay, tagged when `tag` is
+  // not 0; a plain malloc when no relay answers.
+  void* (*countedMalloc)(int bytes, int tag);
+  // The guarded probe of a clear made after exit.
+  int32_t (*safeProbe)(const unsigned char* address, int32_t flag);
 };
 
 // The defaults: what every entry answers before the table is filled.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 
 #include "QORMathematics/QORMathError.h"
 #include "QORMathematics/QORUnicodeString.h"
@@ -48,6 +50,16 @@ TEST(UpwardHooks, DefaultsDoNothingAndAnswerOff) {
   d.makeMeasurement();
   d.installStreamHook();
   d.cellNew(nullptr);
+  std::ostringstream dump;
+  EXPECT_EQ(&d.dumpMemory(dump, 3), &dump);
+  EXPECT_TRUE(dump.str().empty());
+  d.poolCellNew(nullptr, nullptr, nullptr);
+  d.poolCellDel(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(d.underHarness());
+  void* p = d.countedMalloc(24, 5);
+  EXPECT_NE(p, nullptr);
+  std::free(p);
+  EXPECT_EQ(d.safeProbe(nullptr, 1), 0);
 }
 
 // An entry added to the table but not filled would keep its default after
