@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "QORMathematics/QORMathJQT.h"
+#include "kernel/hooks/QORKernelHooks.h"
 
 std::ostream* QORZULDebugMemoryOutput = nullptr;
 unsigned char QORZULIsDebuggingMemory = 0;
@@ -22,11 +22,11 @@ __attribute__((noinline)) void QORZULDebugMemoryFree(size_t bytes, const char* t
 void QORZULDebugMemoryGlobalDump(const char* text) {
   std::ostream* out = QORZULDebugMemoryOutput;
   if (!out) return;
-  QORMathJQT::DumpMemory(*out, 3);
+  qor::kernel::Upward().dumpMemory(*out, 3);
   *out << (text ? text : "") << std::endl;
 }
 
-std::ostream& QORZULDebugMemoryLOG(std::ostream& stream) { return QORMathJQT::DumpMemory(stream, 3); }
+std::ostream& QORZULDebugMemoryLOG(std::ostream& stream) { return qor::kernel::Upward().dumpMemory(stream, 3); }
 
 void QORZULDebugMemoryUI(QORZULDebugMemoryCallback callback) {
   g_callback = callback;

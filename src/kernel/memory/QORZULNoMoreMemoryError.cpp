@@ -13,9 +13,8 @@
 #include "QORMathematics/QORError.h"
 #include "QORMathematics/QORGeoAbendInfo.h"
 #include "QORMathematics/QORMathInNoMoreMemory.h"
-#include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMEM.h"
-#include "QORMathematics/QORZULDebugHooks.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULemoryLinks.h"
 #include "platform/hostsys/QORMetaObjectDefine.h"
 
@@ -74,11 +73,11 @@ void LogFirstFailure(uint64_t bytes) noexcept {
   try {
     const char* name = QORPEVMEM::GetAvailableLog(QORZULEventGarbage_EndOfProcess);
     if (!name) return;
-    qorcxio();
+    qor::kernel::Upward().fileIO();
     std::ofstream f(name, std::ios::app);
     if (!f) return;
     f << "<** QORZULNoMoreMemory of " << reinterpret_cast<void*>(static_cast<uintptr_t>(bytes)) << " bytes." << std::endl;
-    QORMathJQT::DumpMemory(f, 11);
+    qor::kernel::Upward().dumpMemory(f, 11);
     f.flush();
   } catch (...) {
   }
@@ -128,7 +127,7 @@ uint16_t QORMathInNoMoreMemory::FreeSlots() {
 }
 
 QORError* QORZULNoMoreMemoryError(uint64_t bytes) {
-  qorcxquota();
+  qor::kernel::Upward().quota();
   if (qor::memory::SessionFlag(qor::memory::kFlagMemoryChecker)) (void)::operator new(8);  // kept for the checker
   void* slot = TakeSlot();
   if (!slot) return nullptr;

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QORMathematics/QORZULDebugHooks.h"
-#include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "kernel/hooks/QORKernelHooks.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ class TraceScope {
 // The filter is any part of a class name, of any length.
 const std::string* Filter() {
   static const std::string* const filter = []() -> const std::string* {
-    const char* v = qor::debug::StringSwitch("QORZULemoryPoolTraceFilter");
+    const char* v = qor::kernel::StringSwitch("QORZULemoryPoolTraceFilter");
     return v ? new std::string(v) : nullptr;
   }();
   return filter;
@@ -120,7 +119,7 @@ void TracePoolNew(const char* name, const void* cell) {
   bool selected, tracked;
   QORZULNewClassArrayFullTracker* t = scope.Enter(lock, name, selected, tracked);
   if (!t) return;
-  const uint32_t tag = qorcxcurtag();
+  const uint32_t tag = qor::kernel::Upward().currentTag();
   // A tag recorded one ahead of a tag that never came is replaced by the
   // current one.
   if (t->pendingTag != 0 && t->pendingTag == t->lastTag + 1 && tag != t->lastTag && tag != t->lastTag + 1) {

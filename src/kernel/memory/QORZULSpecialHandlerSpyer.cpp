@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QORMathematics/QORZULManageMemory.h"
-#include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "kernel/hooks/QORKernelHooks.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Spy {
   std::mutex mutex;
 
   Spy() {
-    const int sw = qor::debug::IntegerSwitch("QORZULSpecialHandler", 0);
+    const int sw = qor::kernel::IntegerSwitch("QORZULSpecialHandler", 0);
     memoryCheck = QORZULManageMemory::NoReplayPurify() ? 0 : 1;
     active = sw != 0 || memoryCheck;
     traces = sw == 2;

@@ -4,8 +4,8 @@
 
 #include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMeasure.h"
-#include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "platform/hostsys/QORGetEnv.h"
 
@@ -44,13 +44,13 @@ void Register(const ExitList& list, QORPEVMEM_ExitFunction f) {
     if (n > max - 5) {
       std::printf("MAX_Exit_Array approach; nb functions = %d Max = %d %s\n", n, max, list.name);
       std::fflush(stdout);
-      qorzulerror();
+      qor::kernel::Upward().error();
     }
     return;
   }
   std::printf("MAX_Exit_Array exceeded; function will be ignored; %s\n", list.name);
   std::fflush(stdout);
-  qorzulerror();
+  qor::kernel::Upward().error();
 }
 
 void Remove(const ExitList& list, QORPEVMEM_ExitFunction f) {

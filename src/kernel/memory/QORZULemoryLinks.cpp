@@ -6,14 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "QORMathematics/QORCallCount.h"
 #include "QORMathematics/QORError.h"
-#include "QORMathematics/QORMathJQT.h"
-#include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULError.h"
-#include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULNoMoreMemoryError.h"
 #include "kernel/memory/QORZULSmallBlock.h"
@@ -191,33 +188,33 @@ void RaiseNullPointer(const char* source, int line) {
 
 void ReportMemKO() { QORSysLogAbend("Corrupted Memory detected when running some commun algorithms."); }
 
-void HookNew(void* p) { qorcxnew(p); }
-void HookBadNew() { qorcxbadnew(); }
-void HookError() { qorzulerror(); }
+void HookNew(void* p) { qor::kernel::Upward().cellNew(p); }
+void HookBadNew() { qor::kernel::Upward().badNew(); }
+void HookError() { qor::kernel::Upward().error(); }
 
 void ProbeAfterExitOnce() {
-  static const int32_t probed = qorzulforcesafeIPR(nullptr, 1);
+  static const int32_t probed = qor::kernel::Upward().safeProbe(nullptr, 1);
   (void)probed;
 }
 
 void* PoolsDisabledMalloc(size_t bytes, uint32_t flags) {
   // The relay takes an int: a larger request goes straight to the C heap.
   if (!(flags & (kFlagCallCount | kFlagCallCountTagged)) || bytes > (size_t)INT32_MAX) return std::malloc(bytes);
-  QORCallCount relay;
+  int tag = 0;
   if (flags & kFlagCallCountTagged)
-    if (const uint32_t tag = qorcxcurtag()) relay.SetForcedTag((int)(tag + 1));
-  return relay.Malloc((int)bytes);
+    if (const uint32_t current = qor::kernel::Upward().currentTag()) tag = (int)(current + 1);
+  return qor::kernel::Upward().countedMalloc((int)bytes, tag);
 }
 
 void NoticeCellNew(QORZULemoryPOOL* pool, void* cell, QORZULNewMetaBloc* cls) {
-  QORMathJQT::lognew(pool, static_cast<double*>(cell), cls);
+  qor::kernel::Upward().poolCellNew(pool, static_cast<double*>(cell), cls);
 }
 void NoticeCellDel(QORZULemoryPOOL* pool, void* cell, QORZULNewMetaBloc* cls) {
-  QORMathJQT::logdel(pool, static_cast<double*>(cell), cls);
+  qor::kernel::Upward().poolCellDel(pool, static_cast<double*>(cell), cls);
 }
 
 void BadSizeExit() {
-  if (!SessionFlag(kFlagBadSizeExit) || !QORZULIsUnderJQT::IsUnderJQT(0, 0, nullptr, nullptr)) return;
+  if (!SessionFlag(kFlagBadSizeExit) || !qor::kernel::Upward().underHarness()) return;
   QORZULExitForJQT(111, 0);
 }
 

@@ -6,13 +6,12 @@
 
 #include "QORMathematics/QORPEVMEM.h"
 #include "QORMathematics/QORPEVMeasure.h"
-#include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULDynamic.h"
 #include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULManageMemory.h"
 #include "QORMathematics/QORZUL_LightSession.h"
-#include "instrumentation/debug/QORZULDeveloperSwitch.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "platform/hostsys/QORGetEnv.h"
 #include "platform/os/QOROsFiles.h"
 
@@ -60,7 +59,7 @@ void QORZULemoryPOOL_Session::InitializeMemoryManagement() {
   QORZULIsDebuggingMemory = 0;
 
   if (dev) {
-    static const int trace = qor::debug::IntegerSwitch("QORZULemoryPoolTrace", 0);
+    static const int trace = qor::kernel::IntegerSwitch("QORZULemoryPoolTrace", 0);
     if (trace & 1) s._Flags |= Flag_PoolTrace;
   }
 
@@ -68,7 +67,7 @@ void QORZULemoryPOOL_Session::InitializeMemoryManagement() {
   if (QORGetEnv("ZULAllocCallCount")) {
     s._Flags |= Flag_CallCount | Flag_PoolsDisabled;
     if (dev) {
-      static const int mode = qor::debug::IntegerSwitch("ZULAllocCallCount", 0);
+      static const int mode = qor::kernel::IntegerSwitch("ZULAllocCallCount", 0);
       if (mode == 2) s._Flags = (s._Flags & ~Flag_CallCount) | Flag_CallCountTagged;
     }
   }
@@ -136,7 +135,7 @@ const char* QORPEVMEM::GetAvailableLog(QORZULEventGarbage event) {
     return nullptr;
   if (event == QORZULEventGarbage_EndOfProcess) {
     static const bool opened = [] {
-      qorcxio();
+      qor::kernel::Upward().fileIO();
       Session& m = Session::GetMutableGlobalSession();
       if (OpenForWriting(m._LogName)) return true;
       ForgetLogName(m);
