@@ -234,8 +234,6 @@ void* PageCellNew(QORZULNewMetaBloc& cls, QORZULPoolRecord& rec, uint32_t slot) 
   return top;
 }
 
-void PageCellFreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell) { FreeLocal(records, slots, cell); }
-
 void PageCellDelSlow(QORZULNewMetaBloc& cls, void* cell, uint32_t slot) {
   char* page = PageOf(cell);
   const uint32_t owner = OwnerSlot(LoadW0(page));

@@ -80,8 +80,6 @@ inline void PageCellDel(QORZULNewMetaBloc& cls, void* cell, uint32_t slot, uint3
     return;
   PageCellDelSlow(cls, cell, slot);
 }
-// Frees a page cell into its owner's record (records: slot 0 of its size).
-void PageCellFreeLocal(QORZULPoolRecord* records, uint32_t slots, void* cell);
 
 // Called by the task runner once every worker of a run has finished: frees
 // every cell that one thread gave back to another during the run.
