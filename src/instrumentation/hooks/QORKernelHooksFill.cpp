@@ -4,8 +4,12 @@
 
 #include "QORMathematics/QORCallCount.h"
 
+#include "QORMathematics/QORMathDebug.h"
 #include "QORMathematics/QORMathJQT.h"
 #include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORPEVMeasureGlobal.h"
+#include "QORMathematics/QORPEVMeasureNode.h"
+#include "QORMathematics/QORPEVMeasureValue.h"
 #include "QORMathematics/QORZULDebugAvailable.h"
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULIsUnderJQT.h"
@@ -51,6 +55,18 @@ void* CountedMalloc(int bytes, int tag) {
   QORCallCount relay;
   if (tag) relay.SetForcedTag(tag);
   return relay.Malloc(bytes);
+}
+
+void MeasureEvent(const char* operation) {
+  QORPEVMeasureNode node(operation, "Session", nullptr);
+  QORPEVMeasure::Direct(node);
+}
+
+bool OverWorkingSetCap() {
+  const QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  if (!m || m->_WorkingSetCap == 0) return false;
+  const int64_t ws = QORPEVGetCurrentWorkingSet();
+  return ws > 0 && (uint64_t)ws > m->_WorkingSetCap;
 }
 
 void MakeMeasurement() { QORPEVMeasure::GetSingleton(false); }
@@ -121,6 +137,13 @@ void FillKernelHooks() {
   h.underHarness = &UnderHarness;
   h.countedMalloc = &CountedMalloc;
   h.safeProbe = &qorzulforcesafeIPR;
+  h.poolStats = &QORMathDebug::QORPEVMEM_GetStats;
+  h.printPoolStats = &QORMathDebug::QORPEVMEM_PrintStats;
+  h.statusMode = &QORMathJQT::SetStatusMode;
+  h.measureRestart = &QORPEVMeasure::Reset_QORPEVMeasure_Computed;
+  h.measureActive = &QORPEVMeasure::IsActive;
+  h.measureEvent = &MeasureEvent;
+  h.overWorkingSetCap = &OverWorkingSetCap;
 }
 
 }  // namespace qor::instrumentation

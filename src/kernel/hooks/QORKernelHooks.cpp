@@ -31,6 +31,15 @@ std::ostream& NoDump(std::ostream& stream, unsigned int) { return stream; }
 void NoCellNotice(QORZULemoryPOOL*, double*, QORZULNewMetaBloc*) {}
 void* PlainMalloc(int bytes, int) { return std::malloc((size_t)bytes); }
 int32_t NoProbe(const unsigned char*, int32_t) { return 0; }
+void NoStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio) {
+  count = 0;
+  stats = nullptr;
+  a = b = 0;
+  ratio = 0;
+}
+void NoPrint(QORZULOutput&) {}
+void NoStatus(short) {}
+void NoEvent(const char*) {}
 
 }  // namespace
 
@@ -74,6 +83,13 @@ constexpr UpwardHooks kDefaults = {
     .underHarness = &No,
     .countedMalloc = &PlainMalloc,
     .safeProbe = &NoProbe,
+    .poolStats = &NoStats,
+    .printPoolStats = &NoPrint,
+    .statusMode = &NoStatus,
+    .measureRestart = &Nothing,
+    .measureActive = &No,
+    .measureEvent = &NoEvent,
+    .overWorkingSetCap = &No,
 };
 
 const UpwardHooks kDefaultUpwardHooks = kDefaults;

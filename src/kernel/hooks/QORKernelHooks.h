@@ -19,6 +19,7 @@ class QORUnicodeString;
 class QORZULOperator;
 class QORZULOutput;
 class QORZULemoryPOOL;
+struct QORPEVMEMStats;
 class QORZULNewMetaBloc;
 
 namespace qor::kernel {
@@ -82,6 +83,19 @@ struct UpwardHooks {
   void* (*countedMalloc)(int bytes, int tag);
   // The guarded probe of a clear made after exit.
   int32_t (*safeProbe)(const unsigned char* address, int32_t flag);
+  // The debug services' pool statistics; none when no service answers.
+  void (*poolStats)(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio);
+  void (*printPoolStats)(QORZULOutput& output);
+  // The program's end code given to the test support as its status mode.
+  void (*statusMode)(short code);
+  // The measurement's computed values start again (the program's begin).
+  void (*measureRestart)();
+  bool (*measureActive)();
+  // A one-shot node named `operation` of the "Session" reported to an
+  // active measurement.
+  void (*measureEvent)(const char* operation);
+  // The process holds more than the measurement's working-set cap.
+  bool (*overWorkingSetCap)();
 };
 
 // The defaults: what every entry answers before the table is filled.

@@ -60,6 +60,20 @@ TEST(UpwardHooks, DefaultsDoNothingAndAnswerOff) {
   EXPECT_NE(p, nullptr);
   std::free(p);
   EXPECT_EQ(d.safeProbe(nullptr, 1), 0);
+  unsigned int count = 7;
+  QORPEVMEMStats* stats = reinterpret_cast<QORPEVMEMStats*>(&count);
+  size_t a = 1, b = 2;
+  double ratio = 3;
+  d.poolStats(count, stats, a, b, ratio);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(stats, nullptr);
+  EXPECT_EQ(a + b, 0u);
+  EXPECT_EQ(ratio, 0);
+  d.statusMode(3);
+  d.measureRestart();
+  EXPECT_FALSE(d.measureActive());
+  d.measureEvent("new QORZULPageAllocator");
+  EXPECT_FALSE(d.overWorkingSetCap());
 }
 
 // An entry added to the table but not filled would keep its default after
