@@ -10,12 +10,11 @@
 #include <mutex>
 #include <new>
 
-#include "QORMathematics/QORPEVMeasure.h"
-#include "QORMathematics/QORPEVMeasureValue.h"
 #include "QORMathematics/QORRawColl.h"
 #include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/hooks/QORLoadState.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageTrailer.h"
@@ -67,10 +66,7 @@ void* TakeChunk(QORZULemoryPOOL& pool, char provider, size_t size) {
 
 // The measurement's working-set cap: no new chunk once the process holds more.
 void CheckWorkingSetCap(size_t chunkBytes) {
-  const QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
-  if (!m || m->_WorkingSetCap == 0) return;
-  const int64_t ws = QORPEVGetCurrentWorkingSet();
-  if (ws > 0 && (uint64_t)ws > m->_WorkingSetCap) RaiseNoMoreMemory(chunkBytes, kSrcPageAllocator, 171);
+  if (qor::kernel::Upward().overWorkingSetCap()) RaiseNoMoreMemory(chunkBytes, kSrcPageAllocator, 171);
 }
 
 // A one-shot event of the measurement. Measuring is single-threaded and may
@@ -80,11 +76,11 @@ void CheckWorkingSetCap(size_t chunkBytes) {
 // step: events start once the library is loaded.
 thread_local bool t_reporting = false;
 void ReportEvent(const char* operation) {
-  if (t_reporting || ParallelActive() || AllocatorSlot() != 0 || !qor::load::Loaded() || !QORPEVMeasure::IsActive())
+  if (t_reporting || ParallelActive() || AllocatorSlot() != 0 || !qor::load::Loaded() ||
+      !qor::kernel::Upward().measureActive())
     return;
   t_reporting = true;
-  QORPEVMeasureNode node(operation, "Session", nullptr);
-  QORPEVMeasure::Direct(node);
+  qor::kernel::Upward().measureEvent(operation);
   t_reporting = false;
 }
 

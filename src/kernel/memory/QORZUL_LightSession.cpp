@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "QORMathematics/QORMathJQT.h"
-#include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
@@ -106,14 +104,14 @@ int ExitCodeChoice::Final() const {
 
 void QORPEVMEM_BEGIN() {
   QORZUL_LightSession::Get()._InsideMain = 1;
-  QORPEVMeasure::Reset_QORPEVMeasure_Computed();
+  qor::kernel::Upward().measureRestart();
 }
 
 int QORPEVMEM_END(int code) {
   // The test-support object's end notification is its status-mode slot, given
   // the program's code.
   if (QORZULemoryPOOL_Session::GetGlobalSession()._Flags & QORZULemoryPOOL_Session::Flag_EndNotice)
-    QORMathJQT::SetStatusMode(static_cast<short>(code));
+    qor::kernel::Upward().statusMode(static_cast<short>(code));
   if (code >= 1 && code <= 255) QORZUL_LightSession::Get()._ExitCode = static_cast<uint16_t>(code);
   return code;
 }

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <new>
 
-#include "QORMathematics/QORMathDebug.h"
 #include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULemory.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/memory/QORZULCellWalk.h"
 #include "kernel/memory/QORZULNewInternal.h"
 #include "kernel/memory/QORZULPageAllocator.h"
@@ -317,16 +317,16 @@ void QORPEVMEM::AskNoIntermediateDesallocation(QORPEVMEM* pool, bool flag, bool&
 }
 
 void QORPEVMEM::GetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio) {
-  QORMathDebug::QORPEVMEM_GetStats(count, stats, a, b, ratio);
+  qor::kernel::Upward().poolStats(count, stats, a, b, ratio);
 }
 
-void QORPEVMEM::PrintStats(QORZULOutput& output) { QORMathDebug::QORPEVMEM_PrintStats(output); }
+void QORPEVMEM::PrintStats(QORZULOutput& output) { qor::kernel::Upward().printPoolStats(output); }
 
 void QORPEVMEMCheck(const void* address) { QORPEVMEM::CheckAddress(address, nullptr); }
 void QORPEVMEMGetStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, double& ratio) {
-  QORMathDebug::QORPEVMEM_GetStats(count, stats, a, b, ratio);
+  qor::kernel::Upward().poolStats(count, stats, a, b, ratio);
 }
-void QORPEVMEMPrintStats(QORZULOutput& output) { QORMathDebug::QORPEVMEM_PrintStats(output); }
+void QORPEVMEMPrintStats(QORZULOutput& output) { qor::kernel::Upward().printPoolStats(output); }
 
 // --- QORZULemoryPOOL --------------------------------------------------------
 
