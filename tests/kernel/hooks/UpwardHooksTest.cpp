@@ -79,8 +79,10 @@ TEST(UpwardHooks, DefaultsDoNothingAndAnswerOff) {
 // An entry added to the table but not filled would keep its default after
 // load, silently turning its feature off.
 TEST(UpwardHooks, EveryEntryIsFilledOnceLoaded) {
-  for (std::size_t i = 0; i < kEntries; ++i)
+  for (std::size_t i = 0; i < kEntries; ++i) {
+    EXPECT_NE(Entry(qor::kernel::Upward(), i), nullptr) << "entry " << i;
     EXPECT_NE(Entry(qor::kernel::Upward(), i), Entry(qor::kernel::kDefaultUpwardHooks, i)) << "entry " << i;
+  }
 }
 
 // What the kernel does when it is called before the table is filled (a
