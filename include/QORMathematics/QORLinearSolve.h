@@ -17,13 +17,12 @@
 #define QORMathematics_QORLinearSolve_h
 
 #include "QORMathematics/QORBase.h"
+#include "QORMathematics/QORLinearKernels.h"
 
 QOR_EXTERN_C int QORLinearSolve(double* A, double* B, double eps, int n, int nrhs, int ld);
 QOR_EXTERN_C int QORLinearSolveC(double* A, double* B, double eps, int n, int nrhs, int ld);
 
-// Dispatch callback of the elimination kernels: (pivot, rows below it, ld,
-// thread exponent) -> 0 once the step's trailing update is done, else non-zero.
-typedef int (*QORLinearDispatchFunction)(double* pivot, int count, int ld, int logThreads);
+// The SSE2 elimination, on any leading dimension of at least n.
 QOR_EXTERN_C int QORLinearSolveSSE2(double* A, double* B, double eps, int n, int nrhs, int ld, int logThreads,
                                     int maxThreads, QORLinearDispatchFunction dispatch);
 
@@ -37,13 +36,6 @@ QOR_EXTERN_C void QORAsleepCores(void);
 // Range functions of the pool for an elimination step's trailing columns.
 QOR_EXTERN_C void QORLinearCombineRange(void* context, int64_t thread, int64_t begin, int64_t end);
 QOR_EXTERN_C void QORLinearCombineRangeC(void* context, int64_t thread, int64_t begin, int64_t end);
-
-// Column j in [begin, end) starts at pivot + (j+1)*ld; rows 1..count receive
-// column[i] + (-column[0]) * pivot[i].
-QOR_EXTERN_C void QORLinearCombineThread(int64_t thread, int64_t begin, int64_t end, double* pivot, int64_t count,
-                                         int64_t ld);
-QOR_EXTERN_C void QORLinearCombineC(int64_t thread, int64_t begin, int64_t end, double* pivot, int64_t count,
-                                    int64_t ld);
 
 // Copies into and out of the padded form: 32-byte aligned start, leading
 // dimension (n+3)&~3, pad rows zero. The buffer (malloc'd, capacity in doubles)

@@ -10,7 +10,7 @@
 #define QORMathematics_QORMathAvx_h
 
 #include "QORMathematics/QORBase.h"
-#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORLinearKernels.h"
 
 typedef uint64_t QORAvxMaskRow[4];
 

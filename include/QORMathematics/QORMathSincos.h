@@ -9,15 +9,13 @@
 #define QORMathematics_QORMathSincos_h
 
 #include "QORMathematics/QORBase.h"
+#include "QORMathematics/QORSincosKernels.h"
 
 QOR_EXTERN_C void QORSincos40(double x, double* cosine, double* sine);
 // Returns (t + 1) mod 16, t = |x| * 8/pi truncated (the octant pair).
 QOR_EXTERN_C int QORSincosC(double x, double* cosine, double* sine);
 // cos[i], sin[i] of x[i] for i < count; either result array may be x itself.
 QOR_EXTERN_C void QORSincosArray(const double* x, double* cosine, double* sine, int count);
-QOR_EXTERN_C void QORSincosSSE2(const double* x, double* cosine, double* sine, int count);
-// count >= 4, a processor with AVX, the block of QORSincosInit.
-QOR_EXTERN_C void QORSincosAvx(const double* x, double* cosine, double* sine, int count, const void* coefficients);
 // The coefficient block (made once; later calls return it at once).
 QOR_EXTERN_C const void* QORSincosInit(void);
 // 6 when the AVX array form may be used (never on AMD), else 0.

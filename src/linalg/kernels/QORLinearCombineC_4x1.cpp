@@ -1,6 +1,6 @@
 // Portable trailing-column update: the factor is the pivot-row entry with its
 // sign bit flipped (so +0.0 gives -0.0); rows in blocks of 128 past 128 rows.
-#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORLinearKernels.h"
 
 namespace {
 

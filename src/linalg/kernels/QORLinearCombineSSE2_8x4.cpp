@@ -3,7 +3,7 @@
 // one sum per element, so any split of the columns gives the same bits.
 #include <emmintrin.h>
 
-#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORLinearKernels.h"
 
 namespace {
 

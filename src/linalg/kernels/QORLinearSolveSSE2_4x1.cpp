@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "QORMathematics/QORLinearSolve.h"
+#include "QORMathematics/QORLinearKernels.h"
 #include "linalg/kernels/QORSolveShared.h"
 
 namespace qor::linalg {

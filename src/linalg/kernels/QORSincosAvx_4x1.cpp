@@ -8,7 +8,7 @@
 // that flag. No FMA: it would change the rounding.
 #include <immintrin.h>
 
-#include "QORMathematics/QORMathSincos.h"
+#include "QORMathematics/QORSincosKernels.h"
 #include "linalg/kernels/QORSincosLanes.h"
 
 namespace {

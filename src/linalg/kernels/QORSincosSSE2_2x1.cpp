@@ -1,6 +1,6 @@
 // Sine and cosine of arrays on 2-lane SSE2 vectors, eight values a step; the
 // recombination is chosen per lane by and/or masks on the bits of j.
-#include "QORMathematics/QORMathSincos.h"
+#include "QORMathematics/QORSincosKernels.h"
 #include "linalg/kernels/QORSincosLanes.h"
 
 namespace {
