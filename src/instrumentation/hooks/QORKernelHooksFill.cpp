@@ -69,6 +69,13 @@ bool OverWorkingSetCap() {
   return ws > 0 && (uint64_t)ws > m->_WorkingSetCap;
 }
 
+bool MeasureOn() {
+  const QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+  return m && !m->IsInactive();
+}
+
+bool HarnessPerfOnly() { return QORZULIsUnderJQT::IsPerfOnly() != 0; }
+
 void MakeMeasurement() { QORPEVMeasure::GetSingleton(false); }
 
 bool HistoryFileName(QORUnicodeString& name) {
@@ -144,6 +151,10 @@ void FillKernelHooks() {
   h.measureActive = &QORPEVMeasure::IsActive;
   h.measureEvent = &MeasureEvent;
   h.overWorkingSetCap = &OverWorkingSetCap;
+  h.measureOn = &MeasureOn;
+  h.harnessInit = &QORZULIsUnderJQT::InitIfNecessary;
+  h.harnessOutput = &QORZULIsUnderJQT::GetOutput;
+  h.harnessPerfOnly = &HarnessPerfOnly;
 }
 
 }  // namespace qor::instrumentation

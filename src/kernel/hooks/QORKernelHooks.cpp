@@ -90,6 +90,10 @@ constexpr UpwardHooks kDefaults = {
     .measureActive = &No,
     .measureEvent = &NoEvent,
     .overWorkingSetCap = &No,
+    .measureOn = &No,
+    .harnessInit = &Nothing,
+    .harnessOutput = &NoText,
+    .harnessPerfOnly = &No,
 };
 
 const UpwardHooks kDefaultUpwardHooks = kDefaults;

@@ -96,6 +96,13 @@ struct UpwardHooks {
   void (*measureEvent)(const char* operation);
   // The process holds more than the measurement's working-set cap.
   bool (*overWorkingSetCap)();
+  // The measurement object, made if it is due, is active.
+  bool (*measureOn)();
+  // The test driver's settings read, its output directory (null when none)
+  // and its performance-only mode.
+  void (*harnessInit)();
+  const char* (*harnessOutput)();
+  bool (*harnessPerfOnly)();
 };
 
 // The defaults: what every entry answers before the table is filled.

@@ -74,6 +74,10 @@ TEST(UpwardHooks, DefaultsDoNothingAndAnswerOff) {
   EXPECT_FALSE(d.measureActive());
   d.measureEvent("new QORZULPageAllocator");
   EXPECT_FALSE(d.overWorkingSetCap());
+  EXPECT_FALSE(d.measureOn());
+  d.harnessInit();
+  EXPECT_EQ(d.harnessOutput(), nullptr);
+  EXPECT_FALSE(d.harnessPerfOnly());
 }
 
 // An entry added to the table but not filled would keep its default after
