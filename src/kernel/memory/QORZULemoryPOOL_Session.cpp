@@ -5,10 +5,8 @@
 #include <string>
 
 #include "QORMathematics/QORPEVMEM.h"
-#include "QORMathematics/QORPEVMeasure.h"
 #include "QORMathematics/QORZULDebugMemory.h"
 #include "QORMathematics/QORZULDynamic.h"
-#include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULManageMemory.h"
 #include "QORMathematics/QORZUL_LightSession.h"
 #include "kernel/hooks/QORKernelHooks.h"
@@ -90,12 +88,13 @@ void QORZULemoryPOOL_Session::InitializeMemoryManagement() {
   s._ReportValue1 = -1;
   s._ReportValue2 = -1;
 
-  QORZULIsUnderJQT::InitIfNecessary();
-  QORPEVMeasure* measure = QORPEVMeasure::GetSingleton(false);
+  const qor::kernel::UpwardHooks& up = qor::kernel::Upward();
+  up.harnessInit();
+  const bool measured = up.measureOn();
 
   const char* memory = QORGetEnv("QORCX_MEMORY");
-  const char* output = QORZULIsUnderJQT::GetOutput();
-  const bool perfOnly = QORZULIsUnderJQT::IsPerfOnly() != 0;
+  const char* output = up.harnessOutput();
+  const bool perfOnly = up.harnessPerfOnly();
   if (memory) {
     s._Flags |= Flag_MemoryVariable;
     if (output) {
@@ -110,7 +109,7 @@ void QORZULemoryPOOL_Session::InitializeMemoryManagement() {
     s._Flags |= Flag_Statistics | Flag_HarnessLog;
     SetLogName(s, output, false);
   } else if (!dev) {
-    if (measure && !measure->IsInactive()) s._Flags |= Flag_Statistics;
+    if (measured) s._Flags |= Flag_Statistics;
   } else {
     s._Flags |= Flag_Statistics;
   }
