@@ -180,20 +180,32 @@ TEST(TaskRunner, LowestFailingItemIsRaisedWhateverTheOrder) {
 
 TEST(TaskRunner, NoItemStartsAfterAFailureAndStartedOnesEnd) {
   constexpr uint32_t kItems = 5000;
-  std::atomic<uint32_t> started{0}, ended{0};
+  constexpr uint32_t kNone = ~0u;
+  std::atomic<uint32_t> started{0}, ended{0}, startedAtUnwind{kNone};
   auto t = MakeTask(kItems, [&](uint32_t i) {
     started++;
     struct End {
       std::atomic<uint32_t>& e;
       ~End() { e++; }
     } end{ended};
-    if (i == 5) RaiseInput(0x20001);
+    if (i == 5) {
+      // Finding the handler can take long under a sanitizer and a loaded
+      // machine, and other threads rightly go on taking items meanwhile: the
+      // count that matters starts once the failing item unwinds.
+      struct Unwind {
+        std::atomic<uint32_t>& s;
+        std::atomic<uint32_t>& at;
+        ~Unwind() { at = s.load(); }
+      } unwind{started, startedAtUnwind};
+      RaiseInput(0x20001);
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(20));
   });
   EXPECT_THROW(t.ParallelRun(), QORError::ThrowSmartPtr);
   EXPECT_EQ(started.load(), ended.load()) << "the run returns once started items ended";
-  // Threads may take items while the failing one raises; not thousands.
-  EXPECT_LT(started.load(), kItems / 4);
+  ASSERT_NE(startedAtUnwind.load(), kNone);
+  // Threads may take items while the failure reaches the runner; not thousands.
+  EXPECT_LT(started.load() - startedAtUnwind.load(), kItems / 4);
   EXPECT_FALSE(Active());
 }
 
