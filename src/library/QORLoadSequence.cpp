@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "QORMathematics/QORPEVMeasure.h"
+#include "QORMathematics/QORTolerance.h"
 #include "QORMathematics/QORZULemoryPOOL_Session.h"
 #include "instrumentation/debug/QORZULDebugHooksState.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
@@ -13,6 +14,7 @@
 #include "instrumentation/measure/QORPEVMeasureLoad.h"
 #include "instrumentation/testsupport/QORTestSupportLoad.h"
 #include "kernel/errors/QORZULErrorRecord.h"
+#include "kernel/hooks/QORKernelHooks.h"
 #include "kernel/hooks/QORLoadState.h"
 #include "kernel/memory/QORZULExitCallbacks.h"
 #include "kernel/memory/QORZULPoolTrace.h"
@@ -37,10 +39,17 @@ namespace {
 
 void NoInit() {}
 
+// Instrumentation fills the table; the session tolerances' debug pass lies
+// above it, in primitives.
+void FillKernelHooks() {
+  qor::instrumentation::FillKernelHooks();
+  qor::kernel::g_upward.toleranceDebug = &QORToleranceDebug;
+}
+
 constexpr Step kSteps[] = {
     // Instrumentation's answers to the kernel's upward hooks, before anything
     // can call one.
-    {"kernel hooks", &qor::instrumentation::FillKernelHooks, nullptr},
+    {"kernel hooks", &FillKernelHooks, nullptr},
     // Instrumentation: report strings, lists, time stamp, "QORMathStream",
     // the load hook. The test driver's names are released last.
     {"debug hooks", &qor::hooks::LoadStep, &qor::testsupport::ReleaseDriverNames},
@@ -61,7 +70,7 @@ constexpr Step kSteps[] = {
     {"memory pools", &qor::memory::LoadPools, &qor::memory::UnloadPools},
     // The product's end node of the memory-garbage events, released after the
     // end of process and before the pools.
-    {"memory garbage nodes", &NoInit, &qor::memory::ClearGarbageNodes},
+    {"memory garbage nodes", &NoInit, &qor::instrumentation::ClearGarbageNodes},
     {"parallel policy mutex", &qor::kernel::BuildParallelPolicyMutex, &qor::kernel::DestroyParallelPolicyMutex},
     // The scheduler is made by the first parallel run; its threads are
     // joined before the pools and thread records go.

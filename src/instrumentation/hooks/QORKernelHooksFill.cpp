@@ -1,5 +1,7 @@
 #include "instrumentation/hooks/QORKernelHooksFill.h"
 
+#include <atomic>
+#include <new>
 #include <ostream>
 
 #include "QORMathematics/QORCallCount.h"
@@ -14,6 +16,7 @@
 #include "QORMathematics/QORZULDebugHooks.h"
 #include "QORMathematics/QORZULIsUnderJQT.h"
 #include "QORMathematics/QORZULLevel1Operator.h"
+#include "QORMathematics/QORZULManageMemory.h"
 #include "instrumentation/debug/QORCompactCallStackManager.h"
 #include "instrumentation/debug/QORZULDebugReference.h"
 #include "instrumentation/debug/QORZULDeveloperSwitch.h"
@@ -55,6 +58,50 @@ void* CountedMalloc(int bytes, int tag) {
   QORCallCount relay;
   if (tag) relay.SetForcedTag(tag);
   return relay.Malloc(bytes);
+}
+
+// The node of the product's end: never destroyed (the measurement may hold it
+// in a level until its end); its name record goes at unload.
+alignas(QORPEVMeasureNode) unsigned char g_productNodeStorage[sizeof(QORPEVMeasureNode)];
+std::atomic<QORPEVMeasureNode*> g_productNode{nullptr};
+
+QORPEVMeasureNode& ProductNode() {
+  static QORPEVMeasureNode* const node = [] {
+    auto* n = new (g_productNodeStorage) QORPEVMeasureNode("MoMore_Product", "Session", nullptr);
+    g_productNode.store(n, std::memory_order_release);  // its clean-up at unload
+    return n;
+  }();
+  return *node;
+}
+
+// One-shot events are reported only to an active measurement (Direct checks).
+void Report(QORPEVMeasureNode& node) { QORPEVMeasure::Direct(node); }
+
+void GarbageEvent(int event) {
+  switch (event) {
+    case QORZULEventGarbage_EndOfFactory: {
+      if (QORZULManageMemory::_qorzulmultirun) QORMathJQT::Flush_qorzulmultirun();
+      Report(QORPEVMeasureNode::NoMoreFactoryG8());
+      QORPEVMeasure* m = QORPEVMeasure::GetSingleton(false);
+      if (m && !m->IsInactive() && (m->GetW2() & W2_FlushOnLastGeoFactory)) m->_FlushReporting();
+      break;
+    }
+    case QORZULEventGarbage_EndOfProcess:
+      if (QORPEVMeasure::IsActive()) QORPEVMeasure::EndMeasures(QORPEVMeasureNode::GetEnd());
+      break;
+    case QORZULEventGarbage_EndOfProduct:
+      Report(ProductNode());
+      break;
+    case QORZULEventGarbage_BeginOfSession:
+      QORZULIsUnderJQT::GetQORMathJQTLOG();
+      Report(QORPEVMeasureNode::GetBegin());
+      break;
+    case QORZULEventGarbage_StartFactory:
+      Report(QORPEVMeasureNode::StartFactoryG8());
+      break;
+    default:
+      break;
+  }
 }
 
 void MeasureEvent(const char* operation) {
@@ -155,6 +202,11 @@ void FillKernelHooks() {
   h.harnessInit = &QORZULIsUnderJQT::InitIfNecessary;
   h.harnessOutput = &QORZULIsUnderJQT::GetOutput;
   h.harnessPerfOnly = &HarnessPerfOnly;
+  h.garbageEvent = &GarbageEvent;
+}
+
+void ClearGarbageNodes() {
+  if (QORPEVMeasureNode* n = g_productNode.exchange(nullptr, std::memory_order_acq_rel)) n->Clear();
 }
 
 }  // namespace qor::instrumentation

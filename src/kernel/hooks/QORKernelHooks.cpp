@@ -40,6 +40,8 @@ void NoStats(unsigned int& count, QORPEVMEMStats*& stats, size_t& a, size_t& b, 
 void NoPrint(QORZULOutput&) {}
 void NoStatus(short) {}
 void NoEvent(const char*) {}
+void NoGarbage(int) {}
+void NoToleranceDebug(unsigned int) {}
 
 }  // namespace
 
@@ -94,6 +96,8 @@ constexpr UpwardHooks kDefaults = {
     .harnessInit = &Nothing,
     .harnessOutput = &NoText,
     .harnessPerfOnly = &No,
+    .garbageEvent = &NoGarbage,
+    .toleranceDebug = &NoToleranceDebug,
 };
 
 const UpwardHooks kDefaultUpwardHooks = kDefaults;

@@ -103,6 +103,13 @@ struct UpwardHooks {
   void (*harnessInit)();
   const char* (*harnessOutput)();
   bool (*harnessPerfOnly)();
+
+  // ---- the memory-garbage events
+  // The test support's and the measurement's part of an event (a
+  // QORZULEventGarbage), at its place among the frameworks' callbacks.
+  void (*garbageEvent)(int event);
+  // The session tolerances' debug pass at the session's begin.
+  void (*toleranceDebug)(unsigned int mode);
 };
 
 // The defaults: what every entry answers before the table is filled.
