@@ -4,19 +4,9 @@
 
 #include "QORMathematics/QORError.h"
 
-// The table lies in its own section; the linker gives its bounds as
-// __start_kobom and __stop_kobom.
-__attribute__((used, section("kobom"))) QOROMRegisterFn QORZULKobomTable[8] = {
-    nullptr,
-    &QORDUFCoreIContent_Registration,
-    &QORDUFCoreIDomain_Registration,
-    &QORIGetScale3D_Registration,
-    &QORIMathLine_Registration,
-    &QORIMathPlane_Registration,
-    &QORIMathPoint_Registration,
-    nullptr,
-};
-
+// The table itself is the library's (library/QORObjectModelTable.cpp): it
+// names registration functions of the layers above. The linker gives the
+// bounds of its section as __start_kobom and __stop_kobom.
 extern "C" {
 extern QOROMRegisterFn __start_kobom[];
 extern QOROMRegisterFn __stop_kobom[];
