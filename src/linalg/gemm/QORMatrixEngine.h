@@ -130,6 +130,12 @@ struct QORMatrixPlan {
   int64_t kStride = 0;
   int32_t forcedSlot = -1;  // the product's forced slot, -1 for the tables
   int64_t columnPieces = 1; // pieces each column tile is cut into
+  int64_t granules = 0;     // row tiles times pieces times column tiles
+  int64_t claimers = 1;     // threads taking granules
+  // The next granule not yet taken: threads take runs of granules as they
+  // come free, so a thread on a slower core takes fewer.
+  alignas(64) std::atomic<int64_t> nextGranule{0};
+  char pad[64 - sizeof(std::atomic<int64_t>)] = {};
 };
 
 // Tuning table: four sections of 2048 (2^s threads); inside a section the

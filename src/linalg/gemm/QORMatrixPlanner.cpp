@@ -21,43 +21,55 @@ QORMatrixThreadBlock* Record(const QORMatrixPlan* plan, int64_t thread) {
   return block;
 }
 
-// A thread's granules [t0, t1). Granules number the row tiles of one piece
-// first, then the pieces of a column tile, then the column tiles; a run of
-// the range inside one piece is run as one, its B packed once per depth block.
-void RunGranules(const QORMatrixPlan* plan, int64_t thread, int64_t t0, int64_t t1) {
+// Takes the next run of granules: about the remaining share of twice the
+// threads, so that runs shrink as the product ends, never past its piece (a
+// run inside one piece packs B once per depth block).
+bool Claim(QORMatrixPlan* plan, int64_t rowTiles, int64_t* g0, int64_t* g1) {
+  int64_t g = plan->nextGranule.load(std::memory_order_relaxed), run = 0;
+  do {
+    if (g >= plan->granules) return false;
+    const int64_t share = (plan->granules - g) / (2 * plan->claimers);
+    run = Min(share > 1 ? share : 1, (g / rowTiles + 1) * rowTiles - g);
+  } while (!plan->nextGranule.compare_exchange_weak(g, g + run, std::memory_order_relaxed));
+  *g0 = g, *g1 = g + run;
+  return true;
+}
+
+// Granules number the row tiles of one piece first, then the pieces of a
+// column tile, then the column tiles. Whoever runs a granule, each element
+// takes the same kernels and tree: the bits do not depend on the claims.
+void RunGranules(QORMatrixPlan* plan, int64_t thread) {
   const int64_t m = plan->dims[0], n = plan->dims[1];
   const PieceRoad road{plan->tablePlane, plan->forcedSlot, ReadShared(QORLinearIsAmd), Record(plan, thread),
                        plan->engine->slots, true, plan->A, plan->B, plan->C, m, n, plan->dims[2], plan->lds[0],
                        plan->lds[1], plan->lds[2], plan->transA, plan->acc};
   const int64_t rowTiles = (m + 255) / 256, pieces = plan->columnPieces;
-  for (int64_t g = t0; g < t1;) {
-    const int64_t q = g / rowTiles, r0 = g % rowTiles, r1 = Min(rowTiles, r0 + (t1 - g));
+  for (int64_t g0 = 0, g1 = 0; Claim(plan, rowTiles, &g0, &g1);) {
+    const int64_t q = g0 / rowTiles, r0 = g0 % rowTiles, r1 = r0 + (g1 - g0);
     const int64_t jt = q / pieces, p = q % pieces;
     const int64_t nb = Min(1024, n - 1024 * jt), width = ((nb + pieces - 1) / pieces + 3) & ~int64_t(3);
-    const int64_t u0 = Min(nb, p * width);
-    RunPiece(road, MatrixPiece{jt, u0, Min(nb, u0 + width), r0, r1});
-    g += r1 - r0;
+    const int64_t u0 = Min(nb, p * width), u1 = Min(nb, u0 + width);
+    // The zero fill of C goes with its granules, spread over the threads.
+    if (plan->acc == 0 && u1 > u0)
+      QORZeroMatrix(plan->C + 256 * r0 + (1024 * jt + u0) * plan->lds[2], Min(m, 256 * r1) - 256 * r0, u1 - u0,
+                    plan->lds[2]);
+    RunPiece(road, MatrixPiece{jt, u0, u1, r0, r1});
   }
 }
 
-extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t t0, int64_t t1) {
-  RunGranules(static_cast<const QORMatrixPlan*>(context), thread, t0, t1);
+extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t, int64_t) {
+  RunGranules(static_cast<QORMatrixPlan*>(context), thread);
 }
 
-int64_t Gcd(int64_t x, int64_t y) {
-  while (y != 0) {
-    const int64_t r = x % y;
-    x = y, y = r;
-  }
-  return x;
-}
-
-// Pieces per column tile: enough for the granules to share out evenly over
-// `threads`, none narrower than 16 columns.
+// Pieces per column tile: about eight granules a thread, so that the claims
+// even out threads of unequal speed, none narrower than 128 columns (each
+// piece packs its op(A) again); narrower, down to 16, only where the
+// threads would otherwise not all have a granule.
 int64_t ColumnPieces(int64_t tiles, int64_t threads, int64_t n) {
-  int64_t pieces = threads / Gcd(tiles, threads);
-  const int64_t widest = (Min(n, 1024) + 15) / 16;
-  return pieces < widest ? pieces : widest;
+  const int64_t w = Min(n, 1024);
+  int64_t pieces = Min((8 * threads + tiles - 1) / tiles, (w + 127) / 128);
+  if (tiles * pieces < threads) pieces = Min((threads + tiles - 1) / tiles, (w + 15) / 16);
+  return pieces;
 }
 
 }  // namespace
@@ -113,12 +125,14 @@ void Split(QORMatrixPlan* plan, bool byRows) {
   plan->aRowStep = plan->transA != 0 ? 256 * lda : 256;
   plan->bColumnStep = 1024 * ldb;
   plan->cColumnStep = 1024 * ldc;
-  if (plan->acc == 0) QORZeroMatrix(plan->C, m, n, ldc);
   // Pieces of the one-thread grid's tiles: a cut inside a tile falls on a
   // multiple of 4 columns from its start, which moves no element's tree.
-  const int64_t tiles = ((m + 255) / 256) * ((n + 1023) / 1024);
-  plan->columnPieces = ColumnPieces(tiles, pool->GetNbThreads(), n);
-  pool->OwordDispatcher(tiles * plan->columnPieces);
+  const int64_t tiles = ((m + 255) / 256) * ((n + 1023) / 1024), threads = pool->GetNbThreads();
+  plan->columnPieces = ColumnPieces(tiles, threads, n);
+  plan->granules = tiles * plan->columnPieces;
+  plan->claimers = Min(threads, plan->granules);
+  plan->nextGranule.store(0, std::memory_order_relaxed);
+  pool->OwordDispatcher(plan->claimers);
   pool->ReturnToRed();
   if (cut) pool->ResetMaxThreads();
 }
