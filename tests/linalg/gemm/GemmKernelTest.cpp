@@ -7,7 +7,9 @@
 
 #include "GemmTestSupport.h"
 #include "linalg/gemm/QORMatrixEngine.h"
+#include "linalg/kernels/QORAvxProbe.h"
 #include "linalg/kernels/QORMatrixKernels.h"
+#include "linalg/kernels/QORMatrixPairPanel.h"
 
 using namespace gemmtest;
 
@@ -165,6 +167,32 @@ TEST(GemmPackers, PanelLayouts) {
           // Nothing past the packed operand is written.
           for (size_t x = c.expect.size(); x < got.size(); ++x) EXPECT_EQ(got[x], -99.0);
         }
+      }
+}
+
+TEST(GemmPackers, WideRoadPanelsOfEitherOrientation) {
+  if (!qor::linalg::HasAvx256()) GTEST_SKIP() << "no 256-bit arithmetic";
+  for (int columns : {0, 1})
+    for (int64_t p : {1, 2, 3, 4, 5, 6, 7, 11, 12, 17, 256})
+      for (int64_t q : {1, 2, 3, 8, 9, 128}) {
+        // X(i, k) = 1000 i + k + 1 names its place; the source has a padded stride.
+        Operand x = columns != 0 ? Operand(q, p, 3, 1, 0) : Operand(p, q, 3, 1, 0);
+        for (int64_t i = 0; i < p; ++i)
+          for (int64_t k = 0; k < q; ++k) (columns != 0 ? x.at(k, i) : x.at(i, k)) = double(1000 * i + k + 1);
+        const int64_t qe = q + (q & 1);
+        std::vector<double> expect;
+        for (int64_t i0 = 0; i0 < p;) {
+          const int64_t w = p - i0 >= 6 ? 6 : p - i0 >= 4 ? 4 : p - i0 >= 2 ? 2 : 1;
+          for (int64_t t = 0; t < qe / 2; ++t)
+            for (int64_t r = 0; r < w; ++r)
+              for (int64_t k : {2 * t, 2 * t + 1}) expect.push_back(k < q ? double(1000 * (i0 + r) + k + 1) : 0.0);
+          i0 += w;
+        }
+        std::vector<double> got(size_t(p * qe + 8), -99.0);
+        qor::linalg::MatrixPackPairRowsAvx(got.data(), x.data, p, q, x.ld, columns != 0);
+        EXPECT_EQ(std::vector<double>(got.begin(), got.begin() + p * qe), expect)
+            << "columns " << columns << " p " << p << " q " << q;
+        for (size_t z = size_t(p * qe); z < got.size(); ++z) EXPECT_EQ(got[z], -99.0);
       }
 }
 
