@@ -61,13 +61,13 @@ extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t, int6
   RunGranules(static_cast<QORMatrixPlan*>(context), thread);
 }
 
-// Pieces per column tile: about eight granules a thread, so that the claims
-// even out threads of unequal speed, none narrower than 128 columns (each
-// piece packs its op(A) again); narrower, down to 16, only where the
+// Pieces per column tile: about sixteen granules a thread, so that the
+// claims even out threads of unequal speed, none narrower than 64 columns
+// (each piece packs its op(A) again); narrower, down to 16, only where the
 // threads would otherwise not all have a granule.
 int64_t ColumnPieces(int64_t tiles, int64_t threads, int64_t n) {
   const int64_t w = Min(n, 1024);
-  int64_t pieces = Min((8 * threads + tiles - 1) / tiles, (w + 127) / 128);
+  int64_t pieces = Min((16 * threads + tiles - 1) / tiles, (w + 63) / 64);
   if (tiles * pieces < threads) pieces = Min((threads + tiles - 1) / tiles, (w + 15) / 16);
   return pieces;
 }
