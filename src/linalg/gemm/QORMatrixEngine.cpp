@@ -239,7 +239,18 @@ bool QORMatrixEngine::MakeThreadAreas() {
   return true;
 }
 
+double* QORMatrixEngine::SharedA(int64_t doubles) {
+  if (doubles <= sharedACapacity) return sharedA;
+  std::free(sharedA);
+  sharedA = static_cast<double*>(g_allocate(size_t(doubles) * sizeof(double)));
+  sharedACapacity = sharedA != nullptr ? doubles : 0;
+  return sharedA;
+}
+
 void QORMatrixEngine::FreeThreadAreas() {
+  std::free(sharedA);
+  sharedA = nullptr;
+  sharedACapacity = 0;
   if (records != nullptr) {
     for (int64_t t = 0; t < threadCount; ++t)
       for (QORMatrixKernelPatch*& c : records[t].copies) delete c, c = nullptr;

@@ -107,6 +107,11 @@ class QORMatrixEngine {
   QORMathPoolThread* pool = nullptr;
   int areasPresent = 0;
   int threadCount = 1;
+  // op(A) packed whole for the wide road of a parallel product, kept for the
+  // next one (and freed with the areas); null while none could be had.
+  double* sharedA = nullptr;
+  int64_t sharedACapacity = 0;  // doubles
+  double* SharedA(int64_t doubles);
 
  private:
   void FreeThreadAreas();
@@ -130,6 +135,8 @@ struct QORMatrixPlan {
   int64_t kStride = 0;
   int32_t forcedSlot = -1;  // the product's forced slot, -1 for the tables
   int64_t columnPieces = 1; // pieces each column tile is cut into
+  const double* packedA = nullptr;  // op(A)'s blocks, packed once, or null
+  int64_t depthBlocks = 0;
   int64_t granules = 0;     // row tiles times pieces times column tiles
   int64_t claimers = 1;     // threads taking granules
   // The next granule not yet taken: threads take runs of granules as they
@@ -207,7 +214,12 @@ struct PieceRoad {
   double* C;
   int64_t m, n, k, lda, ldb, ldc;
   int transA, acc;
+  // op(A)'s block (row tile r, depth block d) packed for the wide road at
+  // packedA + (r * depthBlocks + d) * kPackedABlock, or null: packed per use.
+  const double* packedA;
+  int64_t depthBlocks;
 };
+constexpr int64_t kPackedABlock = 256 * 128;
 // Row tiles [firstRowTile, endRowTile) of column tile `columnTile`, its
 // columns [firstColumn, endColumn): the first a multiple of 4, the end one
 // too or the tile's width.
@@ -217,11 +229,13 @@ struct MatrixPiece {
 void RunPiece(const PieceRoad& road, const MatrixPiece& piece);
 
 // Slot 1's wide road: B's column quads packed (nq a multiple of 4), op(A)'s
-// block packed into area 0 and the quads' elements computed; the last one to
-// three columns of a block through the SSE2 kernel.
+// block packed into area 0 (unless `packedA` holds it already) and the quads'
+// elements computed; the last one to three columns of a block through the
+// SSE2 kernel.
 void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb);
-void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedB, double* C, int64_t mb,
-               int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load);
+void PairPackA(double* dst, const double* A, int64_t mb, int64_t kb, int64_t lda, int transA);
+void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
+               int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load);
 void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
               int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block);
 

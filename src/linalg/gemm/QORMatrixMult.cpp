@@ -34,7 +34,7 @@ void RunBlocked(const BlockedRoad& road, const double* A, const double* B, doubl
   const int forced = g_forcedSlot >= 0 && g_forcedSlot < 64 && SlotHasKernel(g_forcedSlot) ? g_forcedSlot : -1;
   if (acc == 0) QORZeroMatrix(C, m, n, ldc);
   const PieceRoad pieces{road.table, forced, road.amd, road.block, road.shared, road.perThread,
-                         A, B, C, m, n, k, lda, ldb, ldc, transA, acc};
+                         A, B, C, m, n, k, lda, ldb, ldc, transA, acc, nullptr, 0};
   const int64_t rowTiles = (m + 255) / 256;
   for (int64_t jt = 0; 1024 * jt < n; ++jt) {
     const int64_t nb = n - 1024 * jt < 1024 ? n - 1024 * jt : 1024;

@@ -17,13 +17,19 @@ void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, in
   (amd != 0 ? &QORPackColQuadsAmd : &QORPackColQuads)(dst, B, nq, kb, ldb);
 }
 
-void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedB, double* C, int64_t mb,
-               int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
-  double* pa = block->area[0];
-  // The record's quad packer tells op(A)'s orientation.
-  const bool columns = block->pack2 == &QORPackColQuads || block->pack2 == &QORPackColQuadsAmd;
-  MatrixPackPairRowsAvx(pa, A, mb, kb, lda, columns);
-  MatrixPairPanelAvx_6x4(pa, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);
+void PairPackA(double* dst, const double* A, int64_t mb, int64_t kb, int64_t lda, int transA) {
+  MatrixPackPairRowsAvx(dst, A, mb, kb, lda, transA != 0);
+}
+
+void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
+               int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
+  if (packedA == nullptr) {
+    // The record's quad packer tells op(A)'s orientation.
+    const bool columns = block->pack2 == &QORPackColQuads || block->pack2 == &QORPackColQuadsAmd;
+    MatrixPackPairRowsAvx(block->area[0], A, mb, kb, lda, columns);
+    packedA = block->area[0];
+  }
+  MatrixPairPanelAvx_6x4(packedA, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);
 }
 
 void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
@@ -40,7 +46,7 @@ void PairBlock(QOR_MATRIX_KERNEL_ARGS) {
   const int64_t nq = nb & ~int64_t(3);
   if (nq > 0) {
     PairPackB(kAmd, block->area[1], B, nq, kb, ldb);
-    PairQuads(block, A, block->area[1], C, mb, nq, kb, lda, ldc, kAcc);
+    PairQuads(block, A, nullptr, block->area[1], C, mb, nq, kb, lda, ldc, kAcc);
   }
   if (nq < nb) PairTail(kAmd, kAcc, A, B + nq * ldb, C + nq * ldc, mb, nb - nq, kb, lda, ldb, ldc, block);
 }

@@ -48,7 +48,10 @@ void RunPiece(const PieceRoad& road, const MatrixPiece& piece) {
         if (nq > 0) {
           // B's quads are packed once for all the piece's row tiles.
           if (!packed) PairPackB(road.amd, packedB, Bb, nq, kb, road.ldb), packed = true;
-          PairQuads(block, Ab, packedB, Cb, mb, nq, kb, road.lda, road.ldc, acc != 0);
+          const double* pa = road.packedA != nullptr
+                                 ? road.packedA + (rt * road.depthBlocks + l0 / 128) * kPackedABlock
+                                 : nullptr;
+          PairQuads(block, Ab, pa, packedB, Cb, mb, nq, kb, road.lda, road.ldc, acc != 0);
         }
         if (nq < width)
           PairTail(road.amd, acc != 0, Ab, Bb + nq * road.ldb, Cb + nq * road.ldc, mb, width - nq, kb, road.lda,

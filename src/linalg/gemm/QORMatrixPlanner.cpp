@@ -42,7 +42,7 @@ void RunGranules(QORMatrixPlan* plan, int64_t thread) {
   const int64_t m = plan->dims[0], n = plan->dims[1];
   const PieceRoad road{plan->tablePlane, plan->forcedSlot, ReadShared(QORLinearIsAmd), Record(plan, thread),
                        plan->engine->slots, true, plan->A, plan->B, plan->C, m, n, plan->dims[2], plan->lds[0],
-                       plan->lds[1], plan->lds[2], plan->transA, plan->acc};
+                       plan->lds[1], plan->lds[2], plan->transA, plan->acc, plan->packedA, plan->depthBlocks};
   const int64_t rowTiles = (m + 255) / 256, pieces = plan->columnPieces;
   for (int64_t g0 = 0, g1 = 0; Claim(plan, rowTiles, &g0, &g1);) {
     const int64_t q = g0 / rowTiles, r0 = g0 % rowTiles, r1 = r0 + (g1 - g0);
@@ -59,6 +59,38 @@ void RunGranules(QORMatrixPlan* plan, int64_t thread) {
 
 extern "C" void QORMatrixRowsThread(void* context, int64_t thread, int64_t, int64_t) {
   RunGranules(static_cast<QORMatrixPlan*>(context), thread);
+}
+
+// Blocks [b0, b1) of op(A), numbered by depth within each row tile.
+extern "C" void QORMatrixPackAThread(void* context, int64_t, int64_t b0, int64_t b1) {
+  const QORMatrixPlan* plan = static_cast<const QORMatrixPlan*>(context);
+  const int64_t m = plan->dims[0], k = plan->dims[2], lda = plan->lds[0];
+  for (int64_t b = b0; b < b1; ++b) {
+    const int64_t i0 = 256 * (b / plan->depthBlocks), l0 = 128 * (b % plan->depthBlocks);
+    const double* Ab = plan->transA != 0 ? plan->A + l0 + i0 * lda : plan->A + i0 + l0 * lda;
+    PairPackA(const_cast<double*>(plan->packedA) + b * kPackedABlock, Ab, Min(256, m - i0), Min(128, k - l0), lda,
+              plan->transA);
+  }
+}
+
+// Every column piece of a row tile packs the same blocks of op(A): on the
+// wide road they are packed once, over the threads, when they fit in a
+// bounded buffer (m and k up to 2048 take 32 MiB). Without it, each run
+// packs them again.
+constexpr int64_t kSharedALimit = int64_t(4) << 20;  // doubles
+
+void PackSharedA(QORMatrixPlan* plan) {
+  plan->packedA = nullptr;
+  const int64_t m = plan->dims[0], k = plan->dims[2];
+  plan->depthBlocks = (k + 127) / 128;
+  const int64_t blocks = ((m + 255) / 256) * plan->depthBlocks;
+  const bool slotOne = plan->forcedSlot < 0 || plan->forcedSlot == 1;
+  if (!PairRoadAvx() || !slotOne || blocks * kPackedABlock > kSharedALimit) return;
+  double* area = plan->engine->SharedA(blocks * kPackedABlock);
+  if (area == nullptr) return;
+  plan->packedA = area;
+  plan->pool->SetStobAlgo(plan, &QORMatrixPackAThread);
+  plan->pool->OwordDispatcher(blocks);
 }
 
 // Pieces per column tile: about sixteen granules a thread, so that the
@@ -119,6 +151,7 @@ void Split(QORMatrixPlan* plan, bool byRows) {
     cut = true;
   }
   pool->RedOrange();
+  PackSharedA(plan);
   pool->SetStobAlgo(plan, &QORMatrixRowsThread);
   PackersFor(plan->transA, ReadShared(QORLinearIsAmd), &plan->pack1, &plan->pack2);
   plan->aDepthStep = plan->transA != 0 ? 128 : 128 * lda;

@@ -11,6 +11,7 @@
 #include "GemmTestSupport.h"
 #include "QORMathematics/QORMathPoolThread.h"
 #include "linalg/gemm/QORMatrixEngine.h"
+#include "linalg/kernels/QORAvxProbe.h"
 
 #ifdef QOR_HAVE_OPENMP
 #include <omp.h>
@@ -196,4 +197,41 @@ TEST(GemmBits, OpenMPThreadBeyondTheRecordsRunsThePortableProduct) {
   if (ran != T) GTEST_SKIP() << "the OpenMP runtime gave fewer threads";
   EXPECT_TRUE(SameBits(P, C));
 #endif
+}
+
+// A parallel product packs op(A) once into a buffer of the engine's; when
+// that buffer is refused, each run packs its blocks again, with the same bits.
+namespace {
+void* (*g_plainAllocate)(size_t) = nullptr;
+int g_refused = 0;
+void* RefuseSharedA(size_t bytes) {
+  using qor::linalg::gemm::kPackedABlock;
+  if (bytes % size_t(kPackedABlock * 8) == 0) return ++g_refused, nullptr;
+  return g_plainAllocate(bytes);
+}
+}  // namespace
+
+TEST(GemmBits, RefusedSharedPackingKeepsTheBits) {
+  using namespace qor::linalg::gemm;
+  // This thread makes the pool, so its products are split.
+  const bool split = QORMathPoolThread::Get()->GetMaxThreads() > 1 && qor::linalg::HasAvx256();
+  const Case cases[] = {{600, 300, 300, 1, 0}, {257, 700, 129, 0, 1}};
+  for (int trans = 0; trans < 2; ++trans) {
+    for (const Case& c : cases) {
+      Operand A = MakeA(c.m, c.k, trans, c.padA, 0, 21 + c.m), B(c.k, c.n, c.padC, 0, 23), C0(c.m, c.n, c.padC, 0, 29);
+      const Operand ref = SerialProduct(A, B, C0, c.m, c.n, c.k, trans, 1);
+      Operand shared = C0, alone = C0;
+      Mult(A, B, shared, c.m, c.n, c.k, trans, 1);
+      QORMatrixMenage();  // the engine's buffer goes with its areas
+      g_plainAllocate = g_allocate;
+      g_allocate = &RefuseSharedA;
+      Mult(A, B, alone, c.m, c.n, c.k, trans, 1);
+      g_allocate = g_plainAllocate;
+      EXPECT_TRUE(SameBits(ref, shared)) << "trans " << trans << " m " << c.m;
+      EXPECT_TRUE(SameBits(ref, alone)) << "trans " << trans << " m " << c.m;
+    }
+  }
+  if (split) {
+    EXPECT_GT(g_refused, 0);
+  }
 }
