@@ -77,10 +77,15 @@ struct Spread {
       count = static_cast<uint32_t>(seen.size());
       if (me == 0) caller = true;
     }
-    WaitFor([&] { return count.load() >= wanted && (caller || !withCaller); });
+    // Once one item has waited in vain, the rest go on at once: a run given
+    // fewer threads fails the test's own checks instead of waiting out every
+    // item in turn.
+    if (late.load()) return;
+    if (!WaitFor([&] { return count.load() >= wanted && (caller || !withCaller); })) late = true;
   }
   uint32_t wanted;
   bool withCaller;
+  std::atomic<bool> late{false};
   std::atomic<bool> caller{false};
   std::mutex m;
   std::set<uint32_t> seen;
