@@ -231,13 +231,14 @@ void RunPiece(const PieceRoad& road, const MatrixPiece& piece);
 // Slot 1's wide road: B's column quads packed (nq a multiple of 4), op(A)'s
 // block packed into area 0 (unless `packedA` holds it already) and the quads'
 // elements computed; the last one to three columns of a block through the
-// SSE2 kernel.
+// SSE2 kernel. PairQuads gives the packed op(A) it read; PairTail, given it
+// (`sixRows`), takes its pair panels from there instead of packing A again.
 void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb);
 void PairPackA(double* dst, const double* A, int64_t mb, int64_t kb, int64_t lda, int transA);
-void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
+const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
                int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load);
 void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
-              int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block);
+              int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block, const double* sixRows);
 
 // The portable products with the caller's accumulate flag.
 void RunPortable(const double* A, const double* B, double* C, int64_t m, int64_t n, int64_t k, int64_t lda,

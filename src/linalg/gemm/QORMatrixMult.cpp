@@ -32,7 +32,7 @@ void RunBlocked(const BlockedRoad& road, const double* A, const double* B, doubl
                 int64_t k, int64_t lda, int64_t ldb, int64_t ldc, int transA, int acc) {
   // A forced slot without a kernel would leave blocks undone: the table decides.
   const int forced = g_forcedSlot >= 0 && g_forcedSlot < 64 && SlotHasKernel(g_forcedSlot) ? g_forcedSlot : -1;
-  if (acc == 0) QORZeroMatrix(C, m, n, ldc);
+  // An overwritten C is zeroed block by block, only where a kernel adds into it.
   const PieceRoad pieces{road.table, forced, road.amd, road.block, road.shared, road.perThread,
                          A, B, C, m, n, k, lda, ldb, ldc, transA, acc, nullptr, 0};
   const int64_t rowTiles = (m + 255) / 256;

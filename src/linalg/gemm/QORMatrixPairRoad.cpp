@@ -11,6 +11,10 @@ namespace qor::linalg::gemm {
 
 bool g_pairRoadOff = false;
 
+namespace {
+constexpr int64_t kTailPairsAt = 512;  // doubles: past three packed columns of depth 128
+}  // namespace
+
 bool PairRoadAvx() { return !g_pairRoadOff && HasAvx256(); }
 
 void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb) {
@@ -21,7 +25,7 @@ void PairPackA(double* dst, const double* A, int64_t mb, int64_t kb, int64_t lda
   MatrixPackPairRowsAvx(dst, A, mb, kb, lda, transA != 0);
 }
 
-void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
+const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
                int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
   if (packedA == nullptr) {
     // The record's quad packer tells op(A)'s orientation.
@@ -30,13 +34,26 @@ void PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packe
     packedA = block->area[0];
   }
   MatrixPairPanelAvx_6x4(packedA, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);
+  return packedA;
 }
 
 void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
-              int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block) {
+              int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block, const double* sixRows) {
   const int even = (reinterpret_cast<uintptr_t>(C) & 8) != 0 ? 1 : 0;
   const int odd = int(ldc & 1) ^ even;
-  QORMatrixKernel1Form(amd, load ? 1 : 0, even, odd)(A, B, C, mb, nb, kb, lda, ldb, ldc, block);
+  const QORMatrixKernelFunction kernel = QORMatrixKernel1Form(amd, load ? 1 : 0, even, odd);
+  if (sixRows == nullptr) {
+    kernel(A, B, C, mb, nb, kb, lda, ldb, ldc, block);
+    return;
+  }
+  // A's block is costly to read twice from memory: the kernel's pair panels
+  // come from the quads' packed copy, still in cache. Area 0 may hold that
+  // copy; area 1 is free once the quads are done, and the kernel packs its one
+  // to three columns of B at its start, so the panels go past them.
+  QORMatrixThreadBlock tail = *block;
+  tail.area[0] = block->area[1] + kTailPairsAt;
+  tail.pack1 = &QORPackPairsFromSixRows;
+  kernel(sixRows, B, C, mb, nb, kb, lda, ldb, ldc, &tail);
 }
 
 namespace {
@@ -44,11 +61,12 @@ namespace {
 template <bool kAcc, bool kAmd>
 void PairBlock(QOR_MATRIX_KERNEL_ARGS) {
   const int64_t nq = nb & ~int64_t(3);
+  const double* sixRows = nullptr;
   if (nq > 0) {
     PairPackB(kAmd, block->area[1], B, nq, kb, ldb);
-    PairQuads(block, A, nullptr, block->area[1], C, mb, nq, kb, lda, ldc, kAcc);
+    sixRows = PairQuads(block, A, nullptr, block->area[1], C, mb, nq, kb, lda, ldc, kAcc);
   }
-  if (nq < nb) PairTail(kAmd, kAcc, A, B + nq * ldb, C + nq * ldc, mb, nb - nq, kb, lda, ldb, ldc, block);
+  if (nq < nb) PairTail(kAmd, kAcc, A, B + nq * ldb, C + nq * ldc, mb, nb - nq, kb, lda, ldb, ldc, block, sixRows);
 }
 
 }  // namespace

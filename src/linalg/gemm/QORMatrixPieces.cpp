@@ -4,6 +4,7 @@
 // cut inside a tile falls on a multiple of 4 columns from the tile's start,
 // the last piece keeping the tile's odd columns: every slot's kernels treat
 // whole column quads alike, so each element keeps its tree.
+#include "QORMathematics/QORMatrixMult.h"
 #include "linalg/gemm/QORMatrixEngine.h"
 
 namespace qor::linalg::gemm {
@@ -18,6 +19,10 @@ int SlotOf(const PieceRoad& road, int64_t at) {
   if (slot < 0) slot = road.plane[at - 2048 * int64_t(-slot)];
   return slot;
 }
+
+// Slots whose kernels have an overwrite form: their first depth block writes
+// every element, so C need not be zeroed before it. The others always add.
+bool Overwrites(int slot) { return slot == 1 || slot == 3 || slot == 4 || slot == 7; }
 
 }  // namespace
 
@@ -40,27 +45,33 @@ void RunPiece(const PieceRoad& road, const MatrixPiece& piece) {
     for (int64_t rt = piece.firstRowTile; rt < piece.endRowTile; ++rt) {
       const int64_t i0 = 256 * rt, mb = Min(256, road.m - i0);
       const int slot = SlotOf(road, RowClass(road.m, mb) + 16 * b + 256 * c);
+      double* Cb = road.C + i0 + (j0 + u0) * road.ldc;
+      // The zero fill of an overwritten C, only where a kernel adds into it.
+      if (acc == 0 && !Overwrites(slot)) QORZeroMatrix(Cb, mb, width, road.ldc);
       if (slot < 0 || slot >= 64) continue;
       const double* Ab = road.transA != 0 ? road.A + l0 + i0 * road.lda : road.A + i0 + l0 * road.lda;
-      double* Cb = road.C + i0 + (j0 + u0) * road.ldc;
       block->accumulate = acc;
       if (slot == 1 && wide) {
+        const double* sixRows = nullptr;
         if (nq > 0) {
           // B's quads are packed once for all the piece's row tiles.
           if (!packed) PairPackB(road.amd, packedB, Bb, nq, kb, road.ldb), packed = true;
           const double* pa = road.packedA != nullptr
                                  ? road.packedA + (rt * road.depthBlocks + l0 / 128) * kPackedABlock
                                  : nullptr;
-          PairQuads(block, Ab, pa, packedB, Cb, mb, nq, kb, road.lda, road.ldc, acc != 0);
+          sixRows = PairQuads(block, Ab, pa, packedB, Cb, mb, nq, kb, road.lda, road.ldc, acc != 0);
         }
         if (nq < width)
           PairTail(road.amd, acc != 0, Ab, Bb + nq * road.ldb, Cb + nq * road.ldc, mb, width - nq, kb, road.lda,
-                   road.ldb, road.ldc, block);
+                   road.ldb, road.ldc, block, sixRows);
         continue;
       }
       const int kind = QORMatrixCopyKind[slot];
       QORMatrixKernelPatch* object = road.perThread && kind >= 0 ? block->copies[kind] : road.shared[slot];
-      if (object == nullptr) continue;
+      if (object == nullptr) {
+        if (acc == 0 && Overwrites(slot)) QORZeroMatrix(Cb, mb, width, road.ldc);
+        continue;
+      }
       object->Patch(kb, acc, Cb, road.ldc);
       object->code(Ab, Bb, Cb, mb, width, kb, road.lda, road.ldb, road.ldc, block);
     }

@@ -49,10 +49,7 @@ void RunGranules(QORMatrixPlan* plan, int64_t thread) {
     const int64_t jt = q / pieces, p = q % pieces;
     const int64_t nb = Min(1024, n - 1024 * jt), width = ((nb + pieces - 1) / pieces + 3) & ~int64_t(3);
     const int64_t u0 = Min(nb, p * width), u1 = Min(nb, u0 + width);
-    // The zero fill of C goes with its granules, spread over the threads.
-    if (plan->acc == 0 && u1 > u0)
-      QORZeroMatrix(plan->C + 256 * r0 + (1024 * jt + u0) * plan->lds[2], Min(m, 256 * r1) - 256 * r0, u1 - u0,
-                    plan->lds[2]);
+    // An overwritten C is zeroed inside the piece, block by block where a kernel adds.
     RunPiece(road, MatrixPiece{jt, u0, u1, r0, r1});
   }
 }

@@ -43,6 +43,8 @@ void QORPackRowPairsAmd(double* dst, const double* src, int64_t p, int64_t q, in
 void QORPackRowQuadsAmd(double* dst, const double* src, int64_t p, int64_t q, int64_t ld);
 void QORPackColPairsAmd(double* dst, const double* src, int64_t p, int64_t q, int64_t ld);
 void QORPackColQuadsAmd(double* dst, const double* src, int64_t p, int64_t q, int64_t ld);
+// Pair panels of p rows out of the wide road's packed op(A) at src (ld unused).
+void QORPackPairsFromSixRows(double* dst, const double* src, int64_t p, int64_t q, int64_t ld);
 }
 
 #endif

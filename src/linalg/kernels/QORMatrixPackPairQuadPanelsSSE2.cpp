@@ -89,3 +89,24 @@ QOR_PACKER(QORPackRowPairsAmd, 2, false, true)
 QOR_PACKER(QORPackRowQuadsAmd, 4, false, true)
 QOR_PACKER(QORPackColPairsAmd, 2, true, true)
 QOR_PACKER(QORPackColQuadsAmd, 4, true, true)
+
+// Pair panels taken from op(A) already packed by the wide road (panels of 6,
+// 4, 2 and 1 rows in the same per-pair order): every row pair lies inside one
+// of its panels, so the bytes are those of the pair packers, read from cache
+// instead of from A again. `ld` is unused.
+extern "C" void QORPackPairsFromSixRows(double* dst, const double* src, int64_t p, int64_t q, int64_t) {
+  const int64_t qe = q + (q & 1), pairs = qe >> 1;
+  int64_t i = 0;
+  while (i < p) {
+    const int64_t w = i + 6 <= p ? 6 : (i + 4 <= p ? 4 : (i + 2 <= p ? 2 : 1));
+    for (int64_t r = 0; r + 2 <= w; r += 2, dst += 2 * qe)
+      for (int64_t t = 0; t < pairs; ++t) {
+        const double* s = src + t * 2 * w + 2 * r;
+        _mm_store_pd(dst + 4 * t, _mm_loadu_pd(s));
+        _mm_store_pd(dst + 4 * t + 2, _mm_loadu_pd(s + 2));
+      }
+    if (w == 1)
+      for (int64_t t = 0; t < pairs; ++t) _mm_store_pd(dst + 2 * t, _mm_loadu_pd(src + 2 * t));
+    src += w * qe, i += w;
+  }
+}
