@@ -22,19 +22,23 @@ inline __m128d AddLast(__m128d x, const double* a, const double* b) {
   return _mm_add_sd(x, _mm_mul_sd(_mm_load_sd(a), _mm_load_sd(b)));
 }
 
+// The packed panels stay in L1; each column of B is a new stream, ldb apart.
+// The first quad of a column asks for the lines of a column ahead (`next`),
+// one line per four depth pairs, so the requests never pile up.
 template <bool kAcc>
-void Quad(const double* panel, const double* b, double* c, int64_t kb) {
+void Quad(const double* panel, const double* b, double* c, int64_t kb, const double* next) {
   __m128d x0 = Start(kAcc, c), x1 = Start(kAcc, c + 1), x2 = Start(kAcc, c + 2), x3 = Start(kAcc, c + 3);
   const int64_t pairs = kb >> 1;
   for (int64_t t = 0; t < pairs; ++t) {
     const double* a = panel + 8 * t;
-    _mm_prefetch(reinterpret_cast<const char*>(a) + 256, _MM_HINT_NTA);
+    if (next != nullptr && (t & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(next + 2 * t), _MM_HINT_T0);
     const __m128d bp = _mm_loadu_pd(b + 2 * t);
     x0 = _mm_add_pd(x0, _mm_mul_pd(_mm_load_pd(a), bp));
     x1 = _mm_add_pd(x1, _mm_mul_pd(_mm_load_pd(a + 2), bp));
     x2 = _mm_add_pd(x2, _mm_mul_pd(_mm_load_pd(a + 4), bp));
     x3 = _mm_add_pd(x3, _mm_mul_pd(_mm_load_pd(a + 6), bp));
   }
+  if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next + kb - 1), _MM_HINT_T0);
   if (kb & 1) {
     const double* a = panel + 8 * pairs;
     const double* bl = b + 2 * pairs;
@@ -69,6 +73,8 @@ void Narrow(const double* panel, const double* b, double* c, int64_t kb) {
   for (int r = 0; r < kW; ++r) c[r] = Finish(_mm_add_pd(x[r], y[r]));
 }
 
+constexpr int64_t kAhead = 2;
+
 template <bool kAcc>
 void Kernel4(QOR_MATRIX_KERNEL_ARGS) {
   double* packed = block->area[0];
@@ -79,7 +85,8 @@ void Kernel4(QOR_MATRIX_KERNEL_ARGS) {
     double* c = C + j * ldc;
     const double* panel = packed;
     int64_t i = 0;
-    for (; i + 4 <= mb; i += 4, panel += 4 * qe) Quad<kAcc>(panel, b, c + i, kb);
+    const double* next = j + kAhead < nb ? b + kAhead * ldb : nullptr;
+    for (; i + 4 <= mb; i += 4, panel += 4 * qe, next = nullptr) Quad<kAcc>(panel, b, c + i, kb, next);
     if (i + 2 <= mb) Narrow<kAcc, 2>(panel, b, c + i, kb), i += 2, panel += 2 * qe;
     if (i < mb) Narrow<kAcc, 1>(panel, b, c + i, kb);
   }
