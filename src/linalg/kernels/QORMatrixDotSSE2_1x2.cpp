@@ -41,6 +41,8 @@ inline double LastColumn128(const double* a, const double* b, const double* c, b
   return (Lo(s[0]) + (Lo(s[1]) + Lo(s[2]))) + (Hi(s[0]) + (Hi(s[1]) + Hi(s[2])));
 }
 
+constexpr int64_t kRowsAhead = 8;
+
 template <bool kAcc, bool kAmd>
 void Dot(QOR_MATRIX_KERNEL_ARGS) {
   double* pb = block->area[1];
@@ -53,13 +55,19 @@ void Dot(QOR_MATRIX_KERNEL_ARGS) {
     double* c1 = c0 + ldc;
     for (int64_t i = 0; i < mb; ++i) {
       const double* a = A + i * lda;
-      _mm_prefetch(reinterpret_cast<const char*>(a + lda) , _MM_HINT_T0);
+      // The first pair reads each stored column of A from memory, a new
+      // stream lda apart: it asks for a row ahead, one line per four depth
+      // pairs so the requests never pile up. Later pairs find A in L2.
+      const double* next = j == 0 && i + kRowsAhead < mb ? a + kRowsAhead * lda : nullptr;
+      if (next == nullptr) _mm_prefetch(reinterpret_cast<const char*>(a + lda), _MM_HINT_T0);
       __m128d x0 = Start(kAcc, c0 + i), x1 = Start(kAcc, c1 + i);
       for (int64_t t = 0; t < pairs; ++t) {
+        if (next != nullptr && (t & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(next + 2 * t), _MM_HINT_T0);
         const __m128d av = _mm_loadu_pd(a + 2 * t);
         x0 = _mm_add_pd(x0, _mm_mul_pd(av, _mm_load_pd(bp + 4 * t)));
         x1 = _mm_add_pd(x1, _mm_mul_pd(av, _mm_load_pd(bp + 4 * t + 2)));
       }
+      if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next + kb - 1), _MM_HINT_T0);
       if (kb & 1) {
         const double al = a[kb - 1];
         x0 = _mm_add_sd(x0, _mm_set_sd(al * bp[4 * pairs]));
