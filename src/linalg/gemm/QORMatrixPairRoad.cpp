@@ -13,6 +13,9 @@ bool g_pairRoadOff = false;
 
 namespace {
 constexpr int64_t kTailPairsAt = 512;  // doubles: past three packed columns of depth 128
+// Up to this many columns a block of A is read about once: it is packed
+// straight down its columns.
+constexpr int64_t kStraightColumns = 16;
 }  // namespace
 
 bool PairRoadAvx() { return !g_pairRoadOff && HasAvx256(); }
@@ -30,7 +33,7 @@ const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const doub
   if (packedA == nullptr) {
     // The record's quad packer tells op(A)'s orientation.
     const bool columns = block->pack2 == &QORPackColQuads || block->pack2 == &QORPackColQuadsAmd;
-    MatrixPackPairRowsAvx(block->area[0], A, mb, kb, lda, columns);
+    MatrixPackPairRowsAvx(block->area[0], A, mb, kb, lda, columns, nq <= kStraightColumns);
     packedA = block->area[0];
   }
   MatrixPairPanelAvx_6x4(packedA, packedB, C, mb, nq, (kb + 1) >> 1, ldc, load);

@@ -56,9 +56,51 @@ void Panel(double* dst, const double* src, int64_t q, int64_t ld, bool columns) 
   columns ? ColumnPanel<kW>(dst, src, q, ld) : RowPanel<kW>(dst, src, q, ld);
 }
 
+// Row source, one depth pair at a time down all the panels: A's two columns
+// are read straight down, where the panel-by-panel order keeps one stream per
+// column of the block open and the processor's prefetchers lose track. The
+// bytes are those of RowPanel.
+void RowsByPairs(double* dst, const double* src, int64_t rows, int64_t depth, int64_t ld) {
+  const int64_t qe = depth + (depth & 1), pairs = depth >> 1;
+  for (int64_t t = 0; t <= pairs; ++t) {
+    const bool last = t == pairs;
+    if (last && (depth & 1) == 0) break;
+    const double* c0 = src + 2 * t * ld;
+    const double* c1 = c0 + ld;
+    double* d = dst;
+    int64_t i = 0;
+    for (; i + 6 <= rows; i += 6, d += 6 * qe) {
+      double* p = d + 12 * t;
+      if (last)
+        for (int r = 0; r < 6; ++r) p[2 * r] = c0[i + r], p[2 * r + 1] = 0.0;
+      else
+        RowQuad(p, c0 + i, c1 + i), RowPair(p + 8, c0 + i + 4, c1 + i + 4);
+    }
+    if (i + 4 <= rows) {
+      double* p = d + 8 * t;
+      if (last)
+        for (int r = 0; r < 4; ++r) p[2 * r] = c0[i + r], p[2 * r + 1] = 0.0;
+      else
+        RowQuad(p, c0 + i, c1 + i);
+      i += 4, d += 4 * qe;
+    }
+    if (i + 2 <= rows) {
+      double* p = d + 4 * t;
+      if (last)
+        p[0] = c0[i], p[1] = 0.0, p[2] = c0[i + 1], p[3] = 0.0;
+      else
+        RowPair(p, c0 + i, c1 + i);
+      i += 2, d += 2 * qe;
+    }
+    if (i < rows) d[2 * t] = c0[i], d[2 * t + 1] = last ? 0.0 : c1[i];
+  }
+}
+
 }  // namespace
 
-void MatrixPackPairRowsAvx(double* dst, const double* src, int64_t rows, int64_t depth, int64_t ld, bool columns) {
+void MatrixPackPairRowsAvx(double* dst, const double* src, int64_t rows, int64_t depth, int64_t ld, bool columns,
+                           bool straight) {
+  if (straight && !columns) return RowsByPairs(dst, src, rows, depth, ld);
   const int64_t qe = depth + (depth & 1), step = columns ? ld : 1;
   int64_t i = 0;
   for (; i + 6 <= rows; i += 6, dst += 6 * qe) Panel<6>(dst, src + i * step, depth, ld, columns);

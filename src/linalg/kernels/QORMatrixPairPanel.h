@@ -19,7 +19,11 @@ void MatrixPairPanelAvx_6x4(const double* pa, const double* pb, double* C, int64
 
 // op(A)'s rows x depth block into those panels. Row source (`columns` false):
 // x(i,k) at src + i + k*ld; column source: at src + k + i*ld.
-void MatrixPackPairRowsAvx(double* dst, const double* src, int64_t rows, int64_t depth, int64_t ld, bool columns);
+// `straight`: a row source is read one depth pair at a time down the whole
+// block (same bytes), for blocks that serve few columns: A then comes from
+// memory at its full speed, where the panel order suits a block in cache.
+void MatrixPackPairRowsAvx(double* dst, const double* src, int64_t rows, int64_t depth, int64_t ld, bool columns,
+                           bool straight = false);
 
 }  // namespace qor::linalg
 
