@@ -23,7 +23,7 @@ inline __m128d AddLast(__m128d x, const double* a, const double* b) {
 }
 
 // The packed panels stay in L1; each column of B is a new stream, ldb apart.
-// The first quad of a column asks for the lines of a column ahead (`next`),
+// The first panel of a column asks for the lines of a column ahead (`next`),
 // one line per four depth pairs, so the requests never pile up.
 template <bool kAcc>
 void Quad(const double* panel, const double* b, double* c, int64_t kb, const double* next) {
@@ -49,20 +49,21 @@ void Quad(const double* panel, const double* b, double* c, int64_t kb, const dou
 
 // kW rows (2 or 1): even-numbered pairs to x, odd-numbered to y.
 template <bool kAcc, int kW>
-void Narrow(const double* panel, const double* b, double* c, int64_t kb) {
+void Narrow(const double* panel, const double* b, double* c, int64_t kb, const double* next) {
   __m128d x[kW], y[kW];
   for (int r = 0; r < kW; ++r) x[r] = Start(kAcc, c + r), y[r] = _mm_setzero_pd();
   const int64_t pairs = kb >> 1;
   int64_t t = 0;
   for (; t + 2 <= pairs; t += 2) {
     const double* a = panel + 2 * kW * t;
-    _mm_prefetch(reinterpret_cast<const char*>(a) + 256, _MM_HINT_NTA);
+    if (next != nullptr && (t & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(next + 2 * t), _MM_HINT_T0);
     const __m128d b0 = _mm_loadu_pd(b + 2 * t), b1 = _mm_loadu_pd(b + 2 * t + 2);
     for (int r = 0; r < kW; ++r) {
       x[r] = _mm_add_pd(x[r], _mm_mul_pd(_mm_load_pd(a + 2 * r), b0));
       y[r] = _mm_add_pd(y[r], _mm_mul_pd(_mm_load_pd(a + 2 * kW + 2 * r), b1));
     }
   }
+  if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next + kb - 1), _MM_HINT_T0);
   if (t < pairs) {
     const double* a = panel + 2 * kW * t;
     const __m128d b0 = _mm_loadu_pd(b + 2 * t);
@@ -87,8 +88,8 @@ void Kernel4(QOR_MATRIX_KERNEL_ARGS) {
     int64_t i = 0;
     const double* next = j + kAhead < nb ? b + kAhead * ldb : nullptr;
     for (; i + 4 <= mb; i += 4, panel += 4 * qe, next = nullptr) Quad<kAcc>(panel, b, c + i, kb, next);
-    if (i + 2 <= mb) Narrow<kAcc, 2>(panel, b, c + i, kb), i += 2, panel += 2 * qe;
-    if (i < mb) Narrow<kAcc, 1>(panel, b, c + i, kb);
+    if (i + 2 <= mb) Narrow<kAcc, 2>(panel, b, c + i, kb, next), i += 2, panel += 2 * qe, next = nullptr;
+    if (i < mb) Narrow<kAcc, 1>(panel, b, c + i, kb, next);
   }
 }
 
