@@ -22,7 +22,7 @@ int SlotOf(const PieceRoad& road, int64_t at) {
 
 // Slots whose kernels have an overwrite form: their first depth block writes
 // every element, so C need not be zeroed before it. The others always add.
-bool Overwrites(int slot) { return slot == 1 || slot == 3 || slot == 4 || slot == 7; }
+bool Overwrites(int slot) { return slot == 1 || slot == 3 || slot == 4 || slot == 7 || slot == 8; }
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // two-lane accumulators (the first from (C(i,j), 0)) take the depth pairs in
 // turn and a last odd product goes to lane 0 of the first. Below depth 8, the
 // row-pair form: passes of up to four depth steps down the C column, two rows
-// per vector. Always adds; the drivers zero C first when the caller overwrites.
+// per vector. Reads word 0: when it is clear, the first pass starts from +0.0
+// instead of reading C, the bits of an add into a zeroed C.
 #include <emmintrin.h>
 
 #include "linalg/kernels/QORMatrixKernels.h"
@@ -32,17 +33,18 @@ inline double Dot(const double* a, const double* b, double c, int64_t kb) {
 
 // One pass of depth steps [p0, p1) down a column: each C pair gets its
 // products one at a time in increasing p.
+template <bool kLoad>
 void RowPairPass(const double* A, const double* b, double* c, int64_t mb, int64_t lda, int64_t p0, int64_t p1) {
   int64_t i = 0;
   for (; i + 2 <= mb; i += 2) {
-    __m128d v = _mm_loadh_pd(_mm_load_sd(c + i), c + i + 1);
+    __m128d v = kLoad ? _mm_loadh_pd(_mm_load_sd(c + i), c + i + 1) : _mm_setzero_pd();
     for (int64_t p = p0; p < p1; ++p)
       v = _mm_add_pd(v, _mm_mul_pd(_mm_set_pd(A[p + (i + 1) * lda], A[p + i * lda]), _mm_set1_pd(b[p])));
     _mm_storel_pd(c + i, v);
     _mm_storeh_pd(c + i + 1, v);
   }
   if (i < mb) {
-    double s = c[i];
+    double s = kLoad ? c[i] : 0.0;
     for (int64_t p = p0; p < p1; ++p) s = s + A[p + i * lda] * b[p];
     c[i] = s;
   }
@@ -51,17 +53,17 @@ void RowPairPass(const double* A, const double* b, double* c, int64_t mb, int64_
 }  // namespace
 
 extern "C" void QORMatrixKernel8(QOR_MATRIX_KERNEL_ARGS) {
-  (void)block;
+  const bool load = block->accumulate != 0;
   const int64_t depth = kb < 128 ? kb : 128;
   for (int64_t j = 0; j < nb; ++j) {
     const double* b = B + j * ldb;
     double* c = C + j * ldc;
     if (depth < 8) {
-      int64_t p = 0;
-      if (depth >= 4) RowPairPass(A, b, c, mb, lda, 0, 4), p = 4;
-      if (p < depth) RowPairPass(A, b, c, mb, lda, p, depth);
+      const int64_t p = depth >= 4 ? 4 : depth;
+      (load ? &RowPairPass<true> : &RowPairPass<false>)(A, b, c, mb, lda, 0, p);
+      if (p < depth) RowPairPass<true>(A, b, c, mb, lda, p, depth);
       continue;
     }
-    for (int64_t i = 0; i < mb; ++i) c[i] = Dot(A + i * lda, b, c[i], depth);
+    for (int64_t i = 0; i < mb; ++i) c[i] = Dot(A + i * lda, b, load ? c[i] : 0.0, depth);
   }
 }

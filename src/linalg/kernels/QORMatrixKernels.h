@@ -26,7 +26,7 @@ void QORMatrixKernel6(QOR_MATRIX_KERNEL_ARGS);
 // of C; one form per accumulate state and store width of the even and odd
 // columns (split: two 8-byte stores where a row pair starts 8 bytes off).
 // Slot 7 (A transposed): B in pair panels, 1 x 2 dot products, a form per
-// accumulate state. Slot 8 (A transposed): plain dot products, always adds.
+// accumulate state. Slot 8 (A transposed): plain dot products, reads word 0.
 QORMatrixKernelFunction QORMatrixKernel1Form(int amd, int accumulate, int evenSplit, int oddSplit);
 QORMatrixKernelFunction QORMatrixKernel7Form(int amd, int accumulate);
 void QORMatrixKernel8(QOR_MATRIX_KERNEL_ARGS);

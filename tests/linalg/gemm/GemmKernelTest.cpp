@@ -76,6 +76,25 @@ TEST(GemmKernels, Slot3OverwriteFormDoesNotReadC) {
   }
 }
 
+// Slot 8's overwrite form (word 0 clear) is its add form into a zeroed C: it
+// never reads C, and a lone -0.0 product still gives +0.0.
+TEST(GemmKernels, Slot8OverwriteFormIsTheAddIntoZero) {
+  Areas areas;
+  for (int64_t mb : {1, 2, 7})
+    for (int64_t kb : {1, 3, 4, 6, 8, 9, 23}) {
+      Operand A(kb, mb, 1, 0, uint32_t(mb * 17 + kb)), B(kb, 3, 0, 1, 4);
+      A.at(0, 0) = -0.0;
+      Operand zero(mb, 3, 1, 0, 5);
+      Operand C = zero;
+      for (int64_t j = 0; j < 3; ++j)
+        for (int64_t i = 0; i < mb; ++i) zero.at(i, j) = 0.0, C.at(i, j) = std::numeric_limits<double>::quiet_NaN();
+      QORMatrixThreadBlock add = MakeBlock(areas, 1, 1), set = MakeBlock(areas, 1, 0);
+      QORMatrixKernel8(A.data, B.data, zero.data, mb, 3, kb, A.ld, B.ld, zero.ld, &add);
+      QORMatrixKernel8(A.data, B.data, C.data, mb, 3, kb, A.ld, B.ld, C.ld, &set);
+      EXPECT_TRUE(SameBits(C, zero)) << "mb " << mb << " kb " << kb;
+    }
+}
+
 // Slot 4's model: rows in groups of 4, 2, 1. A four-row group sums pairs in
 // one accumulator; narrower groups send odd-numbered pairs to a second one.
 double Slot4Model(const Operand& A, bool trans, const Operand& B, double c0, bool acc, int64_t i, int64_t j,
