@@ -7,6 +7,9 @@
 // GFLOP/s counts 2n^3 operations per product; "peak" is the ratio to 51.2
 // GFLOP/s per thread used: this machine's core, 16 double-precision operations
 // per cycle (two 4-lane multiply and two add pipes) at 3.2 GHz.
+// Narrow shapes (few rows, few columns or a shallow depth, A plain or
+// transposed) run on one thread beside OpenBLAS with its best kernel: they
+// are bound by memory, so GFLOP/s counts 2mnk.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -160,6 +163,71 @@ void BM_Eigen(benchmark::State& state) {
 }
 #endif
 
+// The narrow shapes: m, n, k, A transposed.
+constexpr int kNarrow[][4] = {{4, 2000, 2000, 0}, {2000, 4, 2000, 1}, {2000, 2000, 4, 0}, {7, 2000, 2000, 1},
+                              {2000, 6, 2000, 0}, {2000, 2000, 4, 1}};
+
+struct NarrowOperands {
+  int m, n, k, trans, lda;
+  std::vector<double> A, B, C;
+};
+
+NarrowOperands MakeNarrow(int64_t index) {
+  const int* s = kNarrow[index];
+  NarrowOperands o{s[0], s[1], s[2], s[3], s[3] != 0 ? s[2] : s[0], {}, {}, {}};
+  o.A.resize(size_t(o.m) * o.k), o.B.resize(size_t(o.k) * o.n), o.C.resize(size_t(o.m) * o.n);
+  std::mt19937_64 rng{uint64_t(index + 1)};
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (double& x : o.A) x = u(rng);
+  for (double& x : o.B) x = u(rng);
+  return o;
+}
+
+void NarrowRate(benchmark::State& state, const NarrowOperands& o) {
+  const double flops = 2.0 * o.m * o.n * o.k;
+  state.counters["GFLOPS"] = benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(std::to_string(o.m) + "x" + std::to_string(o.n) + "x" + std::to_string(o.k) +
+                 (o.trans != 0 ? " T" : " N"));
+}
+
+void BM_QORMatrixMultNarrow(benchmark::State& state) {
+  QORMathPoolThread* pool = QORMathPoolThread::Get();
+  pool->SetLogThreads(0);
+  NarrowOperands o = MakeNarrow(state.range(0));
+  int acc = 0;
+  for (auto _ : state) {
+    QORMatrixMult(o.A.data(), o.B.data(), o.C.data(), &o.m, &o.n, &o.k, &o.lda, &o.k, &o.m, &o.trans, &acc);
+    benchmark::DoNotOptimize(o.C.data());
+  }
+  pool->ResetMaxThreads();
+  NarrowRate(state, o);
+}
+
+void BM_OpenBLASNarrow(benchmark::State& state) {
+  const OpenBlas& blas = OpenBlasBest();
+  if (blas.dgemm == nullptr || blas.setThreads == nullptr) {
+    state.SkipWithError("libopenblas.so.0 could not be loaded");
+    return;
+  }
+  blas.setThreads(1);
+  NarrowOperands o = MakeNarrow(state.range(0));
+  const double one = 1.0, zero = 0.0;
+  for (auto _ : state) {
+    blas.dgemm(o.trans != 0 ? "T" : "N", "N", &o.m, &o.n, &o.k, &one, o.A.data(), &o.lda, o.B.data(), &o.k, &zero,
+               o.C.data(), &o.m, 1, 1);
+    benchmark::DoNotOptimize(o.C.data());
+  }
+  NarrowRate(state, o);
+}
+
+void NarrowShapes(benchmark::internal::Benchmark* b) {
+  for (int64_t i = 0; i < int64_t(sizeof(kNarrow) / sizeof(kNarrow[0])); ++i) b->Args({i});
+  b->ArgNames({"shape"});
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", [](const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+  });
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 8})
     for (int n : {500, 1000, 2000, 4000}) b->Args({n, threads});
@@ -180,3 +248,5 @@ BENCHMARK(BM_BLIS)->Apply(Sizes);
 #ifdef QOR_HAVE_EIGEN
 BENCHMARK(BM_Eigen)->Apply(Sizes);
 #endif
+BENCHMARK(BM_QORMatrixMultNarrow)->Apply(NarrowShapes);
+BENCHMARK(BM_OpenBLASNarrow)->Apply(NarrowShapes);
