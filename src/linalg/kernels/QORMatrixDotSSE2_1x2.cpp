@@ -42,12 +42,58 @@ inline double LastColumn128(const double* a, const double* b, const double* c, b
 }
 
 constexpr int64_t kRowsAhead = 8;
+// Up to this many columns B's pairs stay in L1 beside a row of A.
+constexpr int64_t kFewColumns = 8;
+
+// One row of op(A) (a stored column) against one column pair of B. `next`,
+// when set, is a stored column of A read later from memory, a new stream lda
+// apart: its lines are asked for one per four depth pairs so the requests
+// never pile up.
+template <bool kAcc>
+inline void PairRow(const double* a, const double* bp, double* c0, double* c1, int64_t kb, const double* next) {
+  const int64_t pairs = kb >> 1;
+  __m128d x0 = Start(kAcc, c0), x1 = Start(kAcc, c1);
+  for (int64_t t = 0; t < pairs; ++t) {
+    if (next != nullptr && (t & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(next + 2 * t), _MM_HINT_T0);
+    const __m128d av = _mm_loadu_pd(a + 2 * t);
+    x0 = _mm_add_pd(x0, _mm_mul_pd(av, _mm_load_pd(bp + 4 * t)));
+    x1 = _mm_add_pd(x1, _mm_mul_pd(av, _mm_load_pd(bp + 4 * t + 2)));
+  }
+  if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next + kb - 1), _MM_HINT_T0);
+  if (kb & 1) {
+    const double al = a[kb - 1];
+    x0 = _mm_add_sd(x0, _mm_set_sd(al * bp[4 * pairs]));
+    x1 = _mm_add_sd(x1, _mm_set_sd(al * bp[4 * pairs + 2]));
+  }
+  *c0 = Lo(x0) + Hi(x0);
+  *c1 = Lo(x1) + Hi(x1);
+}
+
+inline double LastOf(const double* a, const double* bp, const double* c, bool acc, int64_t kb) {
+  return kb == 128 ? LastColumn128(a, bp, c, acc) : LastColumn(a, bp, c, acc, kb);
+}
 
 template <bool kAcc, bool kAmd>
 void Dot(QOR_MATRIX_KERNEL_ARGS) {
   double* pb = block->area[1];
   (kAmd ? &QORPackColPairsAmd : &QORPackColPairs)(pb, B, nb, kb, ldb);
-  const int64_t pairs = kb >> 1, qe = kb + (kb & 1);
+  const int64_t qe = kb + (kb & 1);
+  if (nb <= kFewColumns) {
+    // Row by row: each stored column of A comes from memory once for all
+    // the columns.
+    for (int64_t i = 0; i < mb; ++i) {
+      const double* a = A + i * lda;
+      const double* next = i + kRowsAhead < mb ? a + kRowsAhead * lda : nullptr;
+      int64_t j = 0;
+      for (; j + 2 <= nb; j += 2, next = nullptr)
+        PairRow<kAcc>(a, pb + j * qe, C + i + j * ldc, C + i + (j + 1) * ldc, kb, next);
+      if (j < nb) {
+        if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
+        C[i + j * ldc] = LastOf(a, pb + j * qe, C + i + j * ldc, kAcc, kb);
+      }
+    }
+    return;
+  }
   int64_t j = 0;
   for (; j + 2 <= nb; j += 2) {
     const double* bp = pb + j * qe;
@@ -55,33 +101,16 @@ void Dot(QOR_MATRIX_KERNEL_ARGS) {
     double* c1 = c0 + ldc;
     for (int64_t i = 0; i < mb; ++i) {
       const double* a = A + i * lda;
-      // The first pair reads each stored column of A from memory, a new
-      // stream lda apart: it asks for a row ahead, one line per four depth
-      // pairs so the requests never pile up. Later pairs find A in L2.
+      // The first pair reads A from memory; later pairs find it in L2.
       const double* next = j == 0 && i + kRowsAhead < mb ? a + kRowsAhead * lda : nullptr;
       if (next == nullptr) _mm_prefetch(reinterpret_cast<const char*>(a + lda), _MM_HINT_T0);
-      __m128d x0 = Start(kAcc, c0 + i), x1 = Start(kAcc, c1 + i);
-      for (int64_t t = 0; t < pairs; ++t) {
-        if (next != nullptr && (t & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(next + 2 * t), _MM_HINT_T0);
-        const __m128d av = _mm_loadu_pd(a + 2 * t);
-        x0 = _mm_add_pd(x0, _mm_mul_pd(av, _mm_load_pd(bp + 4 * t)));
-        x1 = _mm_add_pd(x1, _mm_mul_pd(av, _mm_load_pd(bp + 4 * t + 2)));
-      }
-      if (next != nullptr) _mm_prefetch(reinterpret_cast<const char*>(next + kb - 1), _MM_HINT_T0);
-      if (kb & 1) {
-        const double al = a[kb - 1];
-        x0 = _mm_add_sd(x0, _mm_set_sd(al * bp[4 * pairs]));
-        x1 = _mm_add_sd(x1, _mm_set_sd(al * bp[4 * pairs + 2]));
-      }
-      c0[i] = Lo(x0) + Hi(x0);
-      c1[i] = Lo(x1) + Hi(x1);
+      PairRow<kAcc>(a, bp, c0 + i, c1 + i, kb, next);
     }
   }
   if (j < nb) {
     const double* bp = pb + j * qe;
     double* c = C + j * ldc;
-    for (int64_t i = 0; i < mb; ++i)
-      c[i] = kb == 128 ? LastColumn128(A + i * lda, bp, c + i, kAcc) : LastColumn(A + i * lda, bp, c + i, kAcc, kb);
+    for (int64_t i = 0; i < mb; ++i) c[i] = LastOf(A + i * lda, bp, c + i, kAcc, kb);
   }
 }
 
