@@ -141,8 +141,8 @@ struct QORMatrixPlan {
   int64_t claimers = 1;     // threads taking granules
   // The next granule not yet taken: threads take runs of granules as they
   // come free, so a thread on a slower core takes fewer.
+  // Its own line: the plan's alignment rounds the plan's size up past it.
   alignas(64) std::atomic<int64_t> nextGranule{0};
-  char pad[64 - sizeof(std::atomic<int64_t>)] = {};
 };
 
 // Tuning table: four sections of 2048 (2^s threads); inside a section the
@@ -235,8 +235,8 @@ void RunPiece(const PieceRoad& road, const MatrixPiece& piece);
 // (`sixRows`), takes its pair panels from there instead of packing A again.
 void PairPackB(int amd, double* dst, const double* B, int64_t nq, int64_t kb, int64_t ldb);
 void PairPackA(double* dst, const double* A, int64_t mb, int64_t kb, int64_t lda, int transA);
-const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
-               int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load);
+const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB,
+                        double* C, int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load);
 void PairTail(int amd, bool load, const double* A, const double* B, double* C, int64_t mb, int64_t nb, int64_t kb,
               int64_t lda, int64_t ldb, int64_t ldc, QORMatrixThreadBlock* block, const double* sixRows);
 

@@ -28,8 +28,8 @@ void PairPackA(double* dst, const double* A, int64_t mb, int64_t kb, int64_t lda
   MatrixPackPairRowsAvx(dst, A, mb, kb, lda, transA != 0);
 }
 
-const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB, double* C,
-               int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
+const double* PairQuads(QORMatrixThreadBlock* block, const double* A, const double* packedA, const double* packedB,
+                        double* C, int64_t mb, int64_t nq, int64_t kb, int64_t lda, int64_t ldc, bool load) {
   if (packedA == nullptr) {
     // The record's quad packer tells op(A)'s orientation.
     const bool columns = block->pack2 == &QORPackColQuads || block->pack2 == &QORPackColQuadsAmd;

@@ -46,12 +46,18 @@ void RunPiece(const PieceRoad& road, const MatrixPiece& piece) {
       const int64_t i0 = 256 * rt, mb = Min(256, road.m - i0);
       const int slot = SlotOf(road, RowClass(road.m, mb) + 16 * b + 256 * c);
       double* Cb = road.C + i0 + (j0 + u0) * road.ldc;
-      // The zero fill of an overwritten C, only where a kernel adds into it.
-      if (acc == 0 && !Overwrites(slot)) QORZeroMatrix(Cb, mb, width, road.ldc);
-      if (slot < 0 || slot >= 64) continue;
+      const bool pair = slot == 1 && wide;
+      QORMatrixKernelPatch* object = nullptr;
+      if (!pair && slot >= 0 && slot < 64) {
+        const int kind = QORMatrixCopyKind[slot];
+        object = road.perThread && kind >= 0 ? block->copies[kind] : road.shared[slot];
+      }
+      // An overwritten C is zeroed unless a kernel's overwrite form writes it.
+      if (acc == 0 && !pair && (object == nullptr || !Overwrites(slot))) QORZeroMatrix(Cb, mb, width, road.ldc);
+      if (!pair && object == nullptr) continue;
       const double* Ab = road.transA != 0 ? road.A + l0 + i0 * road.lda : road.A + i0 + l0 * road.lda;
       block->accumulate = acc;
-      if (slot == 1 && wide) {
+      if (pair) {
         const double* sixRows = nullptr;
         if (nq > 0) {
           // B's quads are packed once for all the piece's row tiles.
@@ -64,12 +70,6 @@ void RunPiece(const PieceRoad& road, const MatrixPiece& piece) {
         if (nq < width)
           PairTail(road.amd, acc != 0, Ab, Bb + nq * road.ldb, Cb + nq * road.ldc, mb, width - nq, kb, road.lda,
                    road.ldb, road.ldc, block, sixRows);
-        continue;
-      }
-      const int kind = QORMatrixCopyKind[slot];
-      QORMatrixKernelPatch* object = road.perThread && kind >= 0 ? block->copies[kind] : road.shared[slot];
-      if (object == nullptr) {
-        if (acc == 0 && Overwrites(slot)) QORZeroMatrix(Cb, mb, width, road.ldc);
         continue;
       }
       object->Patch(kb, acc, Cb, road.ldc);
